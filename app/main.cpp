@@ -1,0 +1,35 @@
+#include "app/CKestrovaApp.h"
+
+#include <QApplication>
+
+#include <memory>
+
+namespace {
+
+// --help and --version only print, so they must work without a display.
+bool onlyPrints(int argc, char* argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        if (argument == "-h" || argument == "--help" || argument == "--help-all" || argument == "-v"
+            || argument == "--version")
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    std::unique_ptr<QCoreApplication> application;
+    if (onlyPrints(argc, argv))
+        application = std::make_unique<QCoreApplication>(argc, argv);
+    else
+        application = std::make_unique<QApplication>(argc, argv);
+    CKestrovaApp app;
+    const int code = app.InitInstance(QCoreApplication::arguments()) ? QCoreApplication::exec()
+                                                                      : app.StartExitCode();
+    return app.ExitInstance(code);
+}
