@@ -1,0 +1,210 @@
+// The page's renderer process dies or hangs: while idle, while a record is being
+// saved, while printing. The program must not hang or crash, must tell the user,
+// must bring the form back with the clinic defaults laid over it, and must leave the
+// record file on disk exactly as it was.
+
+#include "host/Prompts.h"
+#include "storage/TextFiles.h"
+#include "view/CKestrovaView.h"
+#include "view/ViewTexts.h"
+
+#include <QApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+#include <QtTest>
+
+#include <memory>
+
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kCollectFailed = u"Could not collect the occupational-health information from the form."_s;
+const QString kPrintFailed = u"The form could not be printed."_s;
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList messageTexts()
+{
+    QStringList texts;
+    for (const Prompts::ShownMessage& shown : Prompts::shownMessages())
+        texts << shown.text;
+    return texts;
+}
+
+} // namespace
+
+class TestRenderer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void rendererLostComesBack_data();
+    void rendererLostComesBack();
+
+private:
+    void loadPage();
+    QString clinicName();
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<QWidget> m_frame;
+    std::unique_ptr<CKestrovaView> m_view;
+};
+
+void TestRenderer::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    qputenv("XDG_DATA_HOME", m_dir->filePath(u"data"_s).toUtf8());
+    QVERIFY(WriteUtf8File(GetDefaultsFilePath(),
+                          u"{\"format\":\"kestrova-defaults\",\"version\":1,\"clinic\":{\"name\":\"Harbor Clinic\"}}"_s));
+    Prompts::setTestMode(true);
+    Prompts::clearTestRecords();
+    Prompts::setDialogHandler({});
+    m_frame = std::make_unique<QWidget>();
+    m_view = std::make_unique<CKestrovaView>();
+    m_view->setFrame(m_frame.get());
+    loadPage();
+}
+
+void TestRenderer::cleanup()
+{
+    Prompts::setDialogHandler({});
+    m_view.reset();
+    m_frame.reset();
+    m_dir.reset();
+}
+
+void TestRenderer::loadPage()
+{
+    QSignalSpy loaded(m_view->host(), &WebHost::documentComplete);
+    QVERIFY(m_view->LoadHtmlInterfaceFrom(QStringLiteral(KESTROVA_BUILD_DIR)));
+    QVERIFY(loaded.wait(60000));
+    QTRY_VERIFY_WITH_TIMEOUT(m_view->IsIdle(), 60000);
+}
+
+QString TestRenderer::clinicName()
+{
+    if (!m_view->ExecuteScript(u"document.getElementById('nativeBuffer').value=collectRecord();"_s))
+        return u"<collect failed>"_s;
+    QString text;
+    m_view->ReadNativeBuffer(text);
+    const QJsonObject record = QJsonDocument::fromJson(text.toUtf8()).object();
+    return record.value(u"shared"_s).toObject().value(u"clinic"_s).toObject().value(u"name"_s).toString();
+}
+
+void TestRenderer::rendererLostComesBack_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QStringList>("messages");
+    const QString reloaded = ViewTexts::formReloaded();
+    QTest::newRow("killed while idle") << u"kill-idle"_s << QStringList{reloaded};
+    QTest::newRow("hung while idle") << u"hang-idle"_s << QStringList{reloaded};
+    QTest::newRow("killed while saving") << u"kill-save"_s << QStringList{kCollectFailed, reloaded};
+    QTest::newRow("hung while saving") << u"hang-save"_s << QStringList{kCollectFailed, reloaded};
+    QTest::newRow("killed while printing") << u"kill-print"_s << QStringList{kPrintFailed, reloaded};
+    QTest::newRow("hung while printing") << u"hang-print"_s << QStringList{kPrintFailed, reloaded};
+}
+
+void TestRenderer::rendererLostComesBack()
+{
+    QFETCH(QString, fault);
+    QFETCH(QStringList, messages);
+
+    // An open record with a file, changed on the form since, and the defaults laid over.
+    const QString path = m_dir->filePath(u"patient.kiv"_s);
+    QVERIFY(WriteUtf8File(path, u"{\"format\":\"kestrova-record\",\"version\":1,"
+                                "\"shared\":{\"patient\":{\"lastName\":\"Okafor\"}}}"_s));
+    const QByteArray onDisk = fileBytes(path);
+    Prompts::setNextFileName(path);
+    m_view->OpenRecord();
+    QCOMPARE(messageTexts(), QStringList());
+    QCOMPARE(m_view->m_strRecordPath, path);
+    QVERIFY(m_view->ExecuteScript(u"window.collectRecord = (function (real) { return function () {"
+                                  " return real().replace('Okafor', 'Changed'); }; })(collectRecord);"_s));
+
+    QSignalSpy restarted(m_view->host(), &WebHost::rendererRestarted);
+    WebHost* host = m_view->host();
+    const auto killSoon = [host] { QTimer::singleShot(0, host, [host] { host->killRenderer(); }); };
+    if (fault.startsWith(u"hang"))
+        host->setScriptTimeout(3000);
+
+    if (fault == u"kill-idle") {
+        host->killRenderer();
+    } else if (fault == u"hang-idle") {
+        // The page loops for ever; the next script the program runs times out.
+        m_view->ExecuteScript(u"setTimeout(function () { for (;;) {} }, 0);"_s);
+        QTest::qWait(200);
+        QVERIFY(!m_view->ExecuteScript(u"1;"_s));
+    } else if (fault == u"kill-save") {
+        killSoon();
+        m_view->SaveRecord(false);
+    } else if (fault == u"hang-save") {
+        QVERIFY(m_view->ExecuteScript(u"window.collectRecord = function () { for (;;) {} };"_s));
+        m_view->SaveRecord(false);
+    } else {
+        const QString pdf = m_dir->filePath(u"form.pdf"_s);
+        if (fault == u"hang-print")
+            QVERIFY(m_view->ExecuteScript(u"window.addEventListener('beforeprint', function () { for (;;) {} });"_s));
+        Prompts::setDialogHandler([&](QDialog& dialog) {
+            auto* print = qobject_cast<QPrintDialog*>(&dialog);
+            if (!print)
+                return false;
+            print->printer()->setOutputFormat(QPrinter::PdfFormat);
+            print->printer()->setOutputFileName(pdf);
+            if (fault == u"kill-print")
+                killSoon();
+            return true;
+        });
+        m_view->PrintJob(false, false);
+        Prompts::setDialogHandler({});
+    }
+
+    // The form comes back, the user is told, and the defaults are on it again.
+    QVERIFY(restarted.count() > 0 || restarted.wait(60000));
+    QTRY_VERIFY_WITH_TIMEOUT(m_view->IsIdle() && messageTexts().size() >= messages.size(), 60000);
+    host->setScriptTimeout(30000);
+    QTRY_COMPARE_WITH_TIMEOUT(clinicName(), u"Harbor Clinic"_s, 60000);
+    QCOMPARE(messageTexts(), messages);
+    for (const Prompts::ShownMessage& shown : Prompts::shownMessages())
+        QCOMPARE(shown.icon, Prompts::Icon::Error);
+    QCOMPARE(fileBytes(path), onDisk);
+
+    // The program goes on: a save now writes the form as it is.
+    Prompts::clearTestRecords();
+    const QString next = m_dir->filePath(u"after.kiv"_s);
+    Prompts::setNextFileName(next);
+    m_view->SaveRecord(true);
+    QCOMPARE(messageTexts(), QStringList());
+    QString saved;
+    QVERIFY(ReadUtf8File(next, saved));
+    QVERIFY(saved.contains(u"Harbor Clinic"_s));
+    QVERIFY(!saved.contains(u"Changed"_s));
+    QCOMPARE(fileBytes(path), onDisk);
+}
+
+int main(int argc, char** argv)
+{
+    if (::getuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    TestRenderer test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_renderer.moc"
