@@ -140,8 +140,8 @@ void TestHostile::hostileRecordRunsNothing_data()
         QVERIFY(putBytes(path, bytes));
         QTest::newRow(name) << path;
     };
-    add("value-one-over-the-limit.kiv", recordWithValue(QByteArray(65537, 'v')));
-    add("script-value-at-the-limit.kiv",
+    add("a-long-value.kiv", recordWithValue(QByteArray(65537, 'v')));
+    add("script-in-a-long-value.kiv",
         recordWithValue(QByteArray("<script>window.__hostile=1</script>").leftJustified(65536, 'v')));
     add("nested-a-million-deep.kiv", QByteArray(1000000, '[') + QByteArray(1000000, ']'));
     add("a-huge-string-in-an-unknown-place.kiv",

@@ -314,7 +314,14 @@
     };
 
     root.collectRecord = function () {
-        return K.record.serializeRecord(state.record);
+        try {
+            return K.record.serializeCheckedRecord(state.record);
+        } catch (e) {
+            showMessage('The record was not saved: it would not open again as it is. ' + e.message
+                + ' Nothing was written; the form on screen is unchanged.');
+            announce('The record was not saved.');
+            throw e;
+        }
     };
 
     root.collectDefaults = function () {

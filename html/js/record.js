@@ -11,7 +11,10 @@
     const VERSION = 1;
     const SHARED_GROUPS = ['patient', 'employer', 'visit', 'clinic', 'provider', 'case'];
     const DEFAULT_GROUPS = ['clinic', 'provider', 'employer'];
-    const MAX_VALUE_LENGTH = 65536;
+    // A value may be as long as the record file allows (32 MiB on disk): the file's size
+    // limit guards against hostile files, and a tighter per-field limit would refuse a
+    // record this page wrote itself (a pasted referral letter, say).
+    const MAX_VALUE_LENGTH = 32 * 1024 * 1024;
     const MAX_KEYS_PER_GROUP = 2000;
     const MAX_FORMS = 200;
     const KEY_PATTERN = /^[A-Za-z][A-Za-z0-9_]{0,63}$/;
@@ -168,6 +171,18 @@
         return out;
     }
 
+    // The record's text, checked to read back as the same record: the text is saved only
+    // if opening it again gives the same bytes. Throws RecordError when it would not.
+    function serializeCheckedRecord(record) {
+        const text = serializeRecord(record);
+        const again = parseRecord(text);
+        if (!again.ok)
+            throw new RecordError(again.error);
+        if (serializeRecord(again.record) !== text)
+            throw new RecordError('The record would not read back as it was written.');
+        return text;
+    }
+
     function serializeRecord(record) {
         const shared = {};
         SHARED_GROUPS.forEach(function (group) { shared[group] = sortedCopy(record.shared[group]); });
@@ -261,6 +276,7 @@
         parseRecord: parseRecord,
         registerUpgrade: registerUpgrade,
         serializeRecord: serializeRecord,
+        serializeCheckedRecord: serializeCheckedRecord,
         getValue: getValue,
         setValue: setValue,
         serializeDefaults: serializeDefaults,
