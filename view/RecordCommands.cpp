@@ -1,7 +1,7 @@
 #include "view/CKestrovaView.h"
 
 #include "host/Prompts.h"
-#include "storage/StorageTexts.h"
+#include "view/StorageTexts.h"
 #include "storage/TextFiles.h"
 
 void CKestrovaView::NewRecord()
