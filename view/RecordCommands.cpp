@@ -1,15 +1,25 @@
 #include "view/CKestrovaView.h"
 
 #include "host/Prompts.h"
-#include "view/StorageTexts.h"
 #include "storage/TextFiles.h"
+#include "view/StorageTexts.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+enum ChangedOnDiskAnswer { Overwrite, SaveAsNew, Cancel };
+
+} // namespace
 
 void CKestrovaView::NewRecord()
 {
+    const bool kept = keepFormAsPrevious(false);
     ExecuteScript(StorageTexts::newRecordScript());
     m_strRecordPath.clear();
     ApplyClinicDefaults(false);
-    UpdateFrameTitle();
+    startCleanForm(QString(), FileStamp(), kept);
 }
 
 void CKestrovaView::OpenRecord()
@@ -22,18 +32,27 @@ void CKestrovaView::OpenRecord()
     if (path.isEmpty())
         return;
 
+    // Taken before the read: should the file change in between, the next Save asks
+    // rather than write over it.
+    const FileStamp stamp = StampFile(path);
     QString text;
+    QString cause;
+    const auto fail = [&](const QString& why) {
+        Prompts::showMessage(Prompts::Icon::Error, StorageTexts::appName(),
+                             StorageTexts::withCause(StorageTexts::openFailed(), why, QDir::toNativeSeparators(path)));
+    };
+    if (!ReadUtf8File(path, text, &cause))
+        return fail(cause);
+    const bool kept = keepFormAsPrevious(false);
     // The record reaches the page only through the buffer; if the buffer could not be
     // filled, or the page refused the text, the form does not show this file, and
     // naming the file in the title would make the next Save overwrite it with
     // whatever the form holds.
-    if (!ReadUtf8File(path, text) || !WriteNativeBuffer(text)
-        || !ExecuteScript(StorageTexts::loadRecordScript())) {
-        Prompts::showMessage(Prompts::Icon::Error, StorageTexts::appName(), StorageTexts::openFailed());
-        return;
-    }
-    m_strRecordPath = path;
-    UpdateFrameTitle();
+    if (!WriteNativeBuffer(text))
+        return fail(StorageTexts::bufferNotFilled());
+    if (!ExecuteScript(StorageTexts::loadRecordScript()))
+        return fail(StorageTexts::notARecord());
+    startCleanForm(path, stamp, kept);
 }
 
 void CKestrovaView::SaveRecord(bool saveAs)
@@ -47,7 +66,20 @@ void CKestrovaView::SaveRecord(bool saveAs)
     }
 
     QString target = m_strRecordPath;
-    if (saveAs || target.isEmpty()) {
+    bool askName = saveAs || target.isEmpty();
+    if (!askName && m_base.isValid()) {
+        // Records live on shared folders: someone else may have saved this file since.
+        const FileStamp onDisk = StampFile(target);
+        if (onDisk.isValid() && onDisk != m_base) {
+            const int answer = Prompts::ask(Prompts::Icon::Warning, StorageTexts::appName(),
+                                            StorageTexts::changedOnDisk().arg(QFileInfo(target).fileName()),
+                                            StorageTexts::changedOnDiskAnswers(), Cancel);
+            if (answer == Cancel)
+                return;
+            askName = answer == SaveAsNew;
+        }
+    }
+    if (askName) {
         Prompts::FileRequest request;
         request.save = true;
         request.folder = GetRecordsFolder();
@@ -59,11 +91,19 @@ void CKestrovaView::SaveRecord(bool saveAs)
             return;
     }
 
-    if (!WriteUtf8File(target, text)) {
-        Prompts::showMessage(Prompts::Icon::Error, StorageTexts::appName(), StorageTexts::saveFailed());
+    QString cause;
+    if (!WriteUtf8File(target, text, &cause)) {
+        Prompts::showMessage(Prompts::Icon::Error, StorageTexts::appName(),
+                             StorageTexts::withCause(StorageTexts::saveFailed(), cause, QDir::toNativeSeparators(target)));
         return;
     }
     m_strRecordPath = target;
     UpdateFrameTitle();
     ExecuteScript(StorageTexts::recordSavedToast());
+    // Changes made after the collect above would be unsaved again; none can come in
+    // between, as the waits take no user input.
+    m_snapshotTimer.stop();
+    m_unsaved = false;
+    m_base = StampFile(target);
+    Recovery().remove(RecoveryStore::Slot::Current);
 }
