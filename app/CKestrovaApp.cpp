@@ -77,6 +77,7 @@ bool CKestrovaApp::InitInstance(const QStringList& arguments)
     m_view = std::make_unique<CKestrovaView>();
     m_frame = std::make_unique<CMainFrame>(m_view.get());
     Prompts::setOwner(m_frame.get());
+    m_view->RestoreUnsavedWorkOnLoad();
     m_view->OnInitialUpdate();
     m_frame->setWindowTitle(ViewTexts::literalTitle(m_doc->GetTitle()) + u" - "_s + AppTexts::windowTitle());
     // Without a window manager (a bare X server) "maximised" is only a flag: give the

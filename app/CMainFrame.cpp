@@ -108,6 +108,9 @@ QAction* CMainFrame::action(int commandId) const
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
-    // Nothing is asked: the record lives in the page and the user saves it explicitly.
+    // Nothing is asked: unsaved work is kept as a recovery copy and comes back at the
+    // next start.
+    if (m_view)
+        m_view->FinishWork();
     event->accept();
 }

@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QQueue>
 
 namespace Prompts {
@@ -13,6 +14,7 @@ struct State {
     QPointer<QWidget> owner;
     bool testMode = false;
     QQueue<QString> nextFileNames;
+    QQueue<int> nextAnswers;
     QList<FileRequest> fileRequests;
     QList<ShownMessage> messages;
     std::function<bool(QDialog&)> dialogHandler;
@@ -78,6 +80,27 @@ void showMessage(Icon icon, const QString& caption, const QString& text)
     box.exec();
 }
 
+int ask(Icon icon, const QString& caption, const QString& text, const QStringList& answers, int cancelAnswer)
+{
+    State& s = state();
+    if (s.testMode) {
+        s.messages.append({icon, caption, text});
+        return s.nextAnswers.isEmpty() ? cancelAnswer : s.nextAnswers.dequeue();
+    }
+    QMessageBox box(boxIcon(icon), caption, text, QMessageBox::NoButton, s.owner);
+    QList<QAbstractButton*> buttons;
+    for (qsizetype i = 0; i < answers.size(); ++i) {
+        buttons << box.addButton(answers[i], i == cancelAnswer ? QMessageBox::RejectRole : QMessageBox::AcceptRole);
+    }
+    if (cancelAnswer >= 0 && cancelAnswer < buttons.size()) {
+        box.setEscapeButton(buttons[cancelAnswer]);
+        box.setDefaultButton(qobject_cast<QPushButton*>(buttons[cancelAnswer]));
+    }
+    box.exec();
+    const qsizetype chosen = buttons.indexOf(box.clickedButton());
+    return chosen < 0 ? cancelAnswer : int(chosen);
+}
+
 bool execDialog(QDialog& dialog)
 {
     State& s = state();
@@ -101,6 +124,11 @@ void setNextFileName(const QString& path)
     state().nextFileNames.enqueue(path);
 }
 
+void setNextAnswer(int answer)
+{
+    state().nextAnswers.enqueue(answer);
+}
+
 QList<FileRequest> fileRequests()
 {
     return state().fileRequests;
@@ -120,6 +148,7 @@ void clearTestRecords()
 {
     State& s = state();
     s.nextFileNames.clear();
+    s.nextAnswers.clear();
     s.fileRequests.clear();
     s.messages.clear();
     s.dialogHandler = nullptr;

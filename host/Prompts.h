@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -34,6 +35,9 @@ QWidget* owner();
 // Returns the chosen path, or an empty string when the user cancelled.
 QString askFileName(const FileRequest& request);
 void showMessage(Icon icon, const QString& caption, const QString& text);
+// Asks with one button per answer; returns the index of the answer chosen. Closing the
+// box gives `cancelAnswer`.
+int ask(Icon icon, const QString& caption, const QString& text, const QStringList& answers, int cancelAnswer);
 // Runs a modal dialog (print, preview); true when it was accepted.
 bool execDialog(QDialog& dialog);
 
@@ -43,6 +47,8 @@ bool execDialog(QDialog& dialog);
 void setTestMode(bool on);
 bool testMode();
 void setNextFileName(const QString& path);
+// The next question's answer (none queued means cancel); questions are recorded as messages.
+void setNextAnswer(int answer);
 QList<FileRequest> fileRequests();
 QList<ShownMessage> shownMessages();
 void setDialogHandler(std::function<bool(QDialog&)> handler);

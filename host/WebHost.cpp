@@ -184,7 +184,14 @@ QWebEnginePage* WebHost::Page::createWindow(WebWindowType)
 void WebHost::Page::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message,
                                              int, const QString&)
 {
-    if (!m_host || m_popup || !message.startsWith(m_host->d->reportToken))
+    if (!m_host || m_popup)
+        return;
+    // Anyone may send this one: at worst it costs a recovery copy.
+    if (message == u"kestrova:record-changed") {
+        emit m_host->recordChanged();
+        return;
+    }
+    if (!message.startsWith(m_host->d->reportToken))
         return;
     const QStringView report = QStringView(message).mid(m_host->d->reportToken.size());
     if (report.startsWith(u'T')) {

@@ -66,6 +66,8 @@ signals:
     void rendererGaveUp();
     // The last synchronous wait on the stack has ended.
     void waitsEnded();
+    // The page says its record changed (at most about once a second while typing goes on).
+    void recordChanged();
 
 private:
     class Page;

@@ -94,17 +94,40 @@ QString GetDefaultsFilePath()
     return GetDataFolder() + Separator + u"clinic-defaults.json"_s;
 }
 
-bool WriteUtf8File(const QString& path, const QString& text)
+bool WriteUtf8File(const QString& path, const QString& text, QString* error)
 {
-    // Every UTF-16 unit takes at least one byte, so a text this long cannot fit.
-    if (text.size() > TextFiles::MaxFileSize - ByteOrderMarkSize)
+    return TextFiles::writeUtf8Parts(path, {QStringView(text)}, TextFiles::MaxFileSize, error);
+}
+
+namespace TextFiles {
+
+bool writeUtf8Parts(const QString& path, std::initializer_list<QStringView> parts, qint64 maxSize,
+                    QString* error)
+{
+    const auto tooLong = [error] {
+        if (error)
+            *error = TextFiles::tooLargeText();
         return false;
+    };
+    qsizetype units = 0;
+    for (QStringView part : parts)
+        units += part.size();
+    // Every UTF-16 unit takes at least one byte, so a text this long cannot fit.
+    if (units > maxSize - ByteOrderMarkSize)
+        return tooLong();
 
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        if (error)
+            *error = file.errorString();
         return false;
+    }
     // Cancelling makes the QSaveFile drop its temporary file; the target is never touched.
-    const auto fail = [&file] {
+    // The first error is the one that tells the cause: after a failed write, commit()
+    // says only "Unknown error".
+    const auto fail = [&file, error] {
+        if (error)
+            *error = file.errorString();
         file.cancelWriting();
         return false;
     };
@@ -116,37 +139,64 @@ bool WriteUtf8File(const QString& path, const QString& text)
     QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     QByteArray buffer(encoder.requiredSpace(WriteChunkUnits), Qt::Uninitialized);
     qint64 written = ByteOrderMarkSize;
-    QStringView rest(text);
-    while (!rest.isEmpty()) {
-        qsizetype units = qMin(rest.size(), WriteChunkUnits);
-        if (units < rest.size() && rest[units - 1].isHighSurrogate())
-            --units; // keep a surrogate pair in one piece
-        const qint64 bytes = encoder.appendToBuffer(buffer.data(), rest.first(units)) - buffer.data();
-        written += bytes;
-        // A file the reader would refuse must not replace one it can read.
-        if (written > TextFiles::MaxFileSize)
-            return fail();
-        if (file.write(buffer.constData(), bytes) != bytes)
-            return fail();
-        rest = rest.sliced(units);
+    for (QStringView rest : parts) {
+        while (!rest.isEmpty()) {
+            qsizetype count = qMin(rest.size(), WriteChunkUnits);
+            if (count < rest.size() && rest[count - 1].isHighSurrogate())
+                --count; // keep a surrogate pair in one piece
+            const qint64 bytes = encoder.appendToBuffer(buffer.data(), rest.first(count)) - buffer.data();
+            written += bytes;
+            // A file the reader would refuse must not replace one it can read.
+            if (written > maxSize) {
+                file.cancelWriting();
+                return tooLong();
+            }
+            if (file.write(buffer.constData(), bytes) != bytes)
+                return fail();
+            rest = rest.sliced(count);
+        }
     }
-    return file.commit();
+    if (!file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
 }
 
-bool ReadUtf8File(const QString& path, QString& text)
+} // namespace TextFiles
+
+bool ReadUtf8File(const QString& path, QString& text, QString* error)
+{
+    return TextFiles::readUtf8(path, text, TextFiles::MaxFileSize, error);
+}
+
+namespace TextFiles {
+
+bool readUtf8(const QString& path, QString& text, qint64 maxSize, QString* error)
 {
     text.clear();
+    const auto fail = [error](const QString& cause) {
+        if (error)
+            *error = cause;
+        return false;
+    };
 
     // Only a regular file holds a record. Opening a pipe would wait for a writer for
     // ever, and a device such as /dev/zero never ends.
-    if (!QFileInfo(path).isFile())
-        return false;
+    const QFileInfo info(path);
+    if (!info.exists())
+        return fail(u"The file does not exist."_s);
+    if (!info.isFile())
+        return fail(u"It is not a regular file."_s);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return false;
+        return fail(file.errorString());
     const qint64 size = file.size();
-    if (size < 0 || size > TextFiles::MaxFileSize)
-        return false;
+    if (size < 0)
+        return fail(file.errorString());
+    if (size > maxSize)
+        return fail(tooLargeText());
 
     // Read and decoded piece by piece, so the file's bytes are never all held beside the
     // text. A piece ends before the start of its last (possibly incomplete) character,
@@ -163,10 +213,10 @@ bool ReadUtf8File(const QString& path, QString& text)
     for (;;) {
         const qint64 got = file.read(buffer.data() + pending, buffer.size() - pending);
         if (got < 0)
-            return false;
+            return fail(file.errorString());
         total += got;
-        if (total > TextFiles::MaxFileSize) // grew while being read
-            return false;
+        if (total > maxSize) // grew while being read
+            return fail(tooLargeText());
         pending += got;
         const bool atEnd = got == 0;
 
@@ -195,3 +245,5 @@ bool ReadUtf8File(const QString& path, QString& text)
     text = std::move(decoded);
     return true;
 }
+
+} // namespace TextFiles

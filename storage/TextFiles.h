@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
+
+#include <initializer_list>
 
 // The per-user data folder ("." when the system cannot tell where it is), created on each call.
 QString GetDataFolder();
@@ -11,9 +14,10 @@ QString GetDefaultsFilePath();
 
 // Writes the text as UTF-8 behind a byte-order mark. The file is replaced only once the
 // whole text is on disk, so a failed write leaves an existing file as it was.
-bool WriteUtf8File(const QString& path, const QString& text);
+// After a failure, `error` (when given) says why, in the system's words where it has some.
+bool WriteUtf8File(const QString& path, const QString& text, QString* error = nullptr);
 // Reads a whole UTF-8 file, with or without the mark. The text is empty after a failure.
-bool ReadUtf8File(const QString& path, QString& text);
+bool ReadUtf8File(const QString& path, QString& text, QString* error = nullptr);
 
 namespace TextFiles {
 
@@ -24,5 +28,13 @@ inline constexpr qint64 MaxFileSize = 32 * 1024 * 1024;
 // fallback for a failed lookup (an empty base) can be exercised.
 QString dataFolderUnder(const QString& appDataFolder);
 QString recordsFolderIn(const QString& dataFolder);
+
+inline QString tooLargeText() { return QStringLiteral("The file is larger than 32 MiB."); }
+
+// WriteUtf8File and ReadUtf8File with a size limit of the caller's: the pieces are
+// written one after the other as one text, without joining them first.
+bool writeUtf8Parts(const QString& path, std::initializer_list<QStringView> parts, qint64 maxSize,
+                    QString* error = nullptr);
+bool readUtf8(const QString& path, QString& text, qint64 maxSize, QString* error = nullptr);
 
 } // namespace TextFiles

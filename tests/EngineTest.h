@@ -58,6 +58,15 @@ inline QStringList messageTexts()
     return texts;
 }
 
+// The first line of each message: the fixed sentence, without the cause under it.
+inline QStringList messageHeads()
+{
+    QStringList heads;
+    for (const Prompts::ShownMessage& shown : Prompts::shownMessages())
+        heads << shown.text.section(QLatin1Char('\n'), 0, 0);
+    return heads;
+}
+
 // Sends the program's data (clinic defaults, records) to `folder`, never the user's
 // own, and lets the prompts answer from the test instead of opening dialogs.
 inline void useScratchData(const QString& folder)

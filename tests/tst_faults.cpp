@@ -187,12 +187,12 @@ void TestFaults::failedSaveLosesNothing()
 
     if (fault == u"disk-full" || fault == u"too-big") {
         m_view->SaveRecord(false);
-        QCOMPARE(messageTexts(), QStringList{kSaveFailed});
+        QCOMPARE(EngineTest::messageHeads(), QStringList{kSaveFailed});
     }
     Prompts::clearTestRecords();
     Prompts::setNextFileName(badTarget);
     m_view->SaveRecord(true);
-    QCOMPARE(messageTexts(), QStringList{kSaveFailed});
+    QCOMPARE(EngineTest::messageHeads(), QStringList{kSaveFailed});
     QCOMPARE(Prompts::shownMessages().constFirst().icon, Prompts::Icon::Error);
 
     QCOMPARE(fileBytes(original), originalBytes);
@@ -265,7 +265,7 @@ void TestFaults::failedOpenChangesNothing()
 
     Prompts::setNextFileName(path);
     m_view->OpenRecord();
-    QCOMPARE(messageTexts(), QStringList{kOpenFailed});
+    QCOMPARE(EngineTest::messageHeads(), QStringList{kOpenFailed});
     QCOMPARE(m_view->m_strRecordPath, opened);
     QCOMPARE(currentRecordText(), shown);
     QCOMPARE(fileBytes(opened), recordBytes(u"Shown"_s));

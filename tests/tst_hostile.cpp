@@ -176,7 +176,7 @@ void TestHostile::hostileRecordRunsNothing()
         QVERIFY(pageText(u"collectRecord()"_s).startsWith(u"{"_s));
     } else {
         // Refused: the user is told, and the page says why in its own message bar.
-        QCOMPARE(messageTexts(), QStringList{kOpenFailed});
+        QCOMPARE(EngineTest::messageHeads(), QStringList{kOpenFailed});
         QCOMPARE(m_view->m_strRecordPath, before);
         QCOMPARE(pageText(u"document.getElementById('messageBar').hidden"_s), u"false"_s);
         QVERIFY(!pageText(u"document.getElementById('messageText').textContent"_s).isEmpty());

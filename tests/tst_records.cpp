@@ -164,7 +164,7 @@ void TestRecords::failedSaveKeepsPathAndTitle()
 
     Prompts::setNextFileName(blocker.fileName() + u"/record.kiv"_s);
     m_view->SaveRecord(true);
-    QCOMPARE(messageTexts(), QStringList{kSaveFailed});
+    QCOMPARE(EngineTest::messageHeads(), QStringList{kSaveFailed});
     QCOMPARE(Prompts::shownMessages().at(0).icon, Prompts::Icon::Error);
     QCOMPARE(m_view->m_strRecordPath, good);
     QCOMPARE(m_frame->windowTitle(), u"Kestrova - good.kiv"_s);
@@ -250,7 +250,7 @@ void TestRecords::openFailures()
     }
     Prompts::setNextFileName(path);
     m_view->OpenRecord();
-    QCOMPARE(messageTexts(), QStringList{kOpenFailed});
+    QCOMPARE(EngineTest::messageHeads(), QStringList{kOpenFailed});
     QCOMPARE(m_view->m_strRecordPath, current);
     QCOMPARE(m_frame->windowTitle(), u"Kestrova - current.kiv"_s);
     QCOMPARE(field(u"patient"_s, u"lastName"_s), u"Current"_s);
@@ -297,12 +297,15 @@ void TestRecords::defaultsSaveAndApplyMessages()
     m_view->ApplyClinicDefaults(true);
     QVERIFY(Prompts::shownMessages().isEmpty());
 
-    // A folder at the file's place: saving fails with the message, applying stays silent.
+    // A folder at the file's place: saving fails with the message; applying, asked for,
+    // says it did not apply them, and why.
     QVERIFY(QDir().mkpath(GetDefaultsFilePath()));
     m_view->SaveClinicDefaults();
     QCOMPARE(messageTexts(), QStringList{kDefaultsFailed});
     m_view->ApplyClinicDefaults(true);
-    QCOMPARE(Prompts::shownMessages().size(), 1);
+    QCOMPARE(EngineTest::messageHeads(),
+             (QStringList{kDefaultsFailed, u"Could not apply the clinic/provider/employer defaults."_s}));
+    QVERIFY(messageTexts().last().contains(QDir::toNativeSeparators(GetDefaultsFilePath())));
 }
 
 void TestRecords::menuAndPageCommandGiveSameResult()

@@ -9,5 +9,11 @@ void CKestrovaView::ValidateRecord()
 
 void CKestrovaView::FillTestData()
 {
-    ExecuteScript(u"fillTestData();"_s);
+    // Test data over a patient's record is no longer that patient's record: a plain Save
+    // must not write the mixture into the file. The form as it was stays one step back.
+    const bool kept = keepFormAsPrevious(true);
+    if (!ExecuteScript(u"fillTestData();"_s))
+        return;
+    startCleanForm(QString(), FileStamp(), kept);
+    OnRecordChanged();
 }

@@ -24,7 +24,15 @@ CKestrovaView::CKestrovaView(QObject* parent) : QObject(parent), m_host(new WebH
     connect(m_host, &WebHost::documentComplete, this,
             [this](const QUrl& url) { OnDocumentComplete(url.toString()); });
     connect(m_host, &WebHost::rendererRestarted, this, &CKestrovaView::onRendererRestarted);
+    connect(m_host, &WebHost::recordChanged, this, &CKestrovaView::OnRecordChanged);
+    m_snapshotTimer.setSingleShot(true);
+    // Taken in the command queue: a script wait must not start inside a timer's dispatch.
+    connect(&m_snapshotTimer, &QTimer::timeout, this, [this] { Post([this] { TakeSnapshot(); }); });
     connect(m_host, &WebHost::rendererGaveUp, this, [this] {
+        // The last copy stays on disk for the next start.
+        m_snapshotTimer.stop();
+        m_pendingRestore = PendingRestore::None;
+        m_unsaved = false;
         forgetRecordFile();
         Post([] {
             Prompts::showMessage(Prompts::Icon::Error, ViewTexts::appName(), ViewTexts::formNotReloaded());
@@ -110,10 +118,13 @@ bool CKestrovaView::ReadNativeBuffer(QString& text)
 
 void CKestrovaView::onRendererRestarted()
 {
+    // The reloaded page holds a new record; the last copy of the unsaved work goes back
+    // in once it has loaded (or the user is told why not).
+    m_snapshotTimer.stop();
+    m_unsaved = false;
     forgetRecordFile();
-    Post([] {
-        Prompts::showMessage(Prompts::Icon::Error, ViewTexts::appName(), ViewTexts::formReloaded());
-    });
+    m_base = FileStamp();
+    m_pendingRestore = PendingRestore::AfterCrash;
 }
 
 // The form that came back holds a new record, not the file's: a plain Save must ask

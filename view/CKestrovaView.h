@@ -1,13 +1,16 @@
 #pragma once
 
 #include "host/WebHost.h"
+#include "storage/RecoveryStore.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QQueue>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
+#include <memory>
 
 class QWidget;
 
@@ -62,10 +65,33 @@ public:
     void ValidateRecord();
     void FillTestData();
 
+    // Unsaved work: a recovery copy is kept a few seconds after the form stops changing
+    // and before anything replaces or risks the form.
+    void OnRecordChanged();
+    bool TakeSnapshot();
+    // Before close: the last copy, on disk before this returns.
+    void FinishWork();
+    // The next load of the page brings back the unsaved work of an earlier run, if any.
+    void RestoreUnsavedWorkOnLoad();
+    void RestorePreviousForm();
+    void DiscardRecoveredWork();
+    bool HasUnsavedWork() const;
+    RecoveryStore& Recovery();
+
     // Full path of the record file last opened or saved; empty for a new record.
     QString m_strRecordPath;
 
 private:
+    enum class PendingRestore { None, Startup, AfterCrash };
+
+    bool collectRecordText(QString& text);
+    bool keepFormAsPrevious(bool evenIfSaved);
+    void startCleanForm(const QString& path, const FileStamp& base, bool keptPrevious);
+    bool restoreSnapshot(const RecoverySnapshot& snapshot, bool& sameFile);
+    void restorePending();
+    void reportUnreadableCopy(const QString& where);
+    void reportDefaultsProblem(bool asked, const QString& cause, const QString& path);
+
     void schedulePump();
     void pump();
     void onRendererRestarted();
@@ -76,4 +102,13 @@ private:
     QQueue<std::function<void()>> m_queue;
     bool m_running = false;
     bool m_pumpScheduled = false;
+
+    std::unique_ptr<RecoveryStore> m_recovery;
+    QTimer m_snapshotTimer;
+    qint64 m_lastSnapshotMs = 0;
+    bool m_unsaved = false;
+    // The record file as this form opened or last saved it.
+    FileStamp m_base;
+    PendingRestore m_pendingRestore = PendingRestore::None;
+    bool m_defaultsProblemReported = false;
 };

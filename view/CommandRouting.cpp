@@ -22,15 +22,17 @@ void CKestrovaView::HandlePageCommand(const QString& command)
     case PageCommand::Open: OpenRecord(); break;
     case PageCommand::Save: SaveRecord(false); break;
     case PageCommand::SaveAs: SaveRecord(true); break;
-    case PageCommand::PreviewCurrent: PrintJob(false, true); break;
-    case PageCommand::PrintCurrent: PrintJob(false, false); break;
-    case PageCommand::PreviewPacket: PrintJob(true, true); break;
-    case PageCommand::PrintPacket: PrintJob(true, false); break;
+    case PageCommand::PreviewCurrent: TakeSnapshot(); PrintJob(false, true); break;
+    case PageCommand::PrintCurrent: TakeSnapshot(); PrintJob(false, false); break;
+    case PageCommand::PreviewPacket: TakeSnapshot(); PrintJob(true, true); break;
+    case PageCommand::PrintPacket: TakeSnapshot(); PrintJob(true, false); break;
     case PageCommand::DefaultsSave: SaveClinicDefaults(); break;
     case PageCommand::DefaultsApply: ApplyClinicDefaults(true); break;
     case PageCommand::Fake: FillTestData(); break;
     case PageCommand::Validate: ValidateRecord(); break;
     case PageCommand::About: ShowAbout(); break;
+    case PageCommand::RestorePrevious: RestorePreviousForm(); break;
+    case PageCommand::DiscardRecovered: DiscardRecoveredWork(); break;
     case PageCommand::Exit:
         // Closed through the window's ordinary close path, after this command.
         if (m_frame)
@@ -47,10 +49,10 @@ void CKestrovaView::OnCommand(int commandId)
     case ID_FILE_OPEN: OpenRecord(); break;
     case ID_FILE_SAVE: SaveRecord(false); break;
     case ID_FILE_SAVE_RECORD_AS: SaveRecord(true); break;
-    case ID_FILE_PRINT_PREVIEW: PrintJob(false, true); break;
-    case ID_FILE_PRINT: PrintJob(false, false); break;
-    case ID_FILE_PREVIEW_PACKET: PrintJob(true, true); break;
-    case ID_FILE_PRINT_PACKET: PrintJob(true, false); break;
+    case ID_FILE_PRINT_PREVIEW: TakeSnapshot(); PrintJob(false, true); break;
+    case ID_FILE_PRINT: TakeSnapshot(); PrintJob(false, false); break;
+    case ID_FILE_PREVIEW_PACKET: TakeSnapshot(); PrintJob(true, true); break;
+    case ID_FILE_PRINT_PACKET: TakeSnapshot(); PrintJob(true, false); break;
     case ID_TOOLS_VALIDATE: ValidateRecord(); break;
     case ID_TOOLS_APPLY_DEFAULTS: ApplyClinicDefaults(true); break;
     case ID_TOOLS_SAVE_DEFAULTS: SaveClinicDefaults(); break;
@@ -63,6 +65,8 @@ void CKestrovaView::OnCommand(int commandId)
 void CKestrovaView::OnDocumentComplete(const QString&)
 {
     Post([this] { ApplyClinicDefaults(false); });
+    if (m_pendingRestore != PendingRestore::None)
+        Post([this] { restorePending(); });
 }
 
 void CKestrovaView::Post(std::function<void()> operation)

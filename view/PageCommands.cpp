@@ -9,7 +9,7 @@ namespace {
 
 const QString kPrefix = u"kiv:"_s;
 
-const std::array<std::pair<QStringView, PageCommand>, 14> kCommands = {{
+const std::array<std::pair<QStringView, PageCommand>, 16> kCommands = {{
     {u"new", PageCommand::New},
     {u"open", PageCommand::Open},
     {u"save", PageCommand::Save},
@@ -24,6 +24,8 @@ const std::array<std::pair<QStringView, PageCommand>, 14> kCommands = {{
     {u"validate", PageCommand::Validate},
     {u"about", PageCommand::About},
     {u"exit", PageCommand::Exit},
+    {u"restore-previous", PageCommand::RestorePrevious},
+    {u"recovery-discard", PageCommand::DiscardRecovered},
 }};
 
 } // namespace

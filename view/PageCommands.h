@@ -21,6 +21,8 @@ enum class PageCommand {
     Validate,
     About,
     Exit,
+    RestorePrevious,
+    DiscardRecovered,
 };
 
 // Lower-cases the 26 ASCII capitals only, whatever the user's locale.

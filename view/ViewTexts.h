@@ -21,14 +21,41 @@ inline QString missingInterface()
 }
 inline QString formReloaded()
 {
-    return QStringLiteral("The form stopped responding and was reloaded.\n\n"
-                          "Unsaved changes on the form were lost.");
+    return QStringLiteral("The form stopped responding and was reloaded as a new record.\n\n"
+                          "No copy of unsaved work was waiting: changes made in the last seconds before it "
+                          "stopped may be missing.");
 }
 
 inline QString formNotReloaded()
 {
     return QStringLiteral("The form stopped responding several times in a row and was not reloaded.\n\n"
-                          "Unsaved changes on the form were lost. Close Kestrova and start it again.");
+                          "Close Kestrova and start it again: the last copy of unsaved work comes back then.");
 }
+
+// Shown in the page: what came back, and from when.
+inline QString workRestored(const QString& what, const QString& when)
+{
+    return QStringLiteral("Unsaved work on %1 from %2 was restored").arg(what, when);
+}
+inline QString aNewRecord() { return QStringLiteral("a new record"); }
+inline QString fileChangedSince()
+{
+    return QStringLiteral(" as a new record: the file has changed on disk since. Save asks where to write it.");
+}
+inline QString reloadedWith() { return QStringLiteral("The form stopped responding and was reloaded. "); }
+inline QString previousKept() { return QStringLiteral("The form you replaced had unsaved work. It is kept."); }
+inline QString previousBack() { return QStringLiteral("The previous form is back."); }
+inline QString unreadableCopy()
+{
+    return QStringLiteral("A recovery copy of unsaved work could not be read. It was set aside, not deleted:\n\n%1");
+}
+// The page's own notes, run with the text in nativeBuffer.
+inline QString showNoteScript(const QString& kind)
+{
+    return QStringLiteral("showRecoveryNote(document.getElementById('nativeBuffer').value,'%1');").arg(kind);
+}
+inline QString hideNoteScript() { return QStringLiteral("hideRecoveryNote();"); }
+inline QString markUnsavedScript() { return QStringLiteral("markRecordUnsaved();"); }
+inline QString snapshotTimeFormat() { return QStringLiteral("M/d/yyyy h:mm AP"); }
 
 } // namespace ViewTexts

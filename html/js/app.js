@@ -154,6 +154,8 @@
     function markChanged() {
         state.status = 'changed';
         refreshStatus();
+        if (root.kestrovaRecordChanged)
+            root.kestrovaRecordChanged();
     }
 
     function certificateStatus(formId) {
@@ -312,6 +314,13 @@
         showRecord('opened');
         return true;
     };
+
+    // A record the program brought back from its recovery copy: unsaved work.
+    root.markRecordUnsaved = guard(function () {
+        state.status = 'changed';
+        refreshStatus();
+        return true;
+    }, false);
 
     root.collectRecord = function () {
         try {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The texts the record and defaults commands show or run, written once.
 namespace StorageTexts {
@@ -12,7 +13,12 @@ inline QString loadRecordScript() { return QStringLiteral("loadRecord(document.g
 inline QString collectRecordScript() { return QStringLiteral("document.getElementById('nativeBuffer').value=collectRecord();"); }
 inline QString recordSavedToast() { return QStringLiteral("showToast('Occupational record saved.');"); }
 inline QString collectDefaultsScript() { return QStringLiteral("document.getElementById('nativeBuffer').value=collectDefaults();"); }
-inline QString applyDefaultsScript() { return QStringLiteral("applyPartial(document.getElementById('nativeBuffer').value);"); }
+// applyPartial() answers false when it refuses the text; that must not count as applied.
+inline QString applyDefaultsScript()
+{
+    return QStringLiteral("if(applyPartial(document.getElementById('nativeBuffer').value)===false)"
+                          "throw new Error('defaults refused');");
+}
 inline QString defaultsSavedToast() { return QStringLiteral("showToast('Clinic defaults saved.');"); }
 inline QString defaultsAppliedToast() { return QStringLiteral("showToast('Clinic defaults applied.');"); }
 
@@ -25,5 +31,29 @@ inline QString openFailed() { return QStringLiteral("Could not open the selected
 inline QString collectFailed() { return QStringLiteral("Could not collect the occupational-health information from the form."); }
 inline QString saveFailed() { return QStringLiteral("Could not save the occupational-health record."); }
 inline QString defaultsSaveFailed() { return QStringLiteral("Could not save the clinic/provider/employer defaults."); }
+inline QString defaultsNotApplied() { return QStringLiteral("Could not apply the clinic/provider/employer defaults."); }
+
+// A failure's message: the fixed sentence first, then the cause and the file.
+inline QString withCause(const QString& sentence, const QString& cause, const QString& path)
+{
+    return sentence + QStringLiteral("\n\n") + cause + QStringLiteral("\n") + path;
+}
+inline QString notARecord() { return QStringLiteral("The form did not accept it as an occupational-health record."); }
+inline QString bufferNotFilled() { return QStringLiteral("The form could not take the file's text."); }
+inline QString defaultsRefused()
+{
+    return QStringLiteral("The form did not accept the defaults file: it may come from a newer version of "
+                          "Kestrova, or be cut off.");
+}
+inline QString changedOnDisk()
+{
+    return QStringLiteral("%1 has changed on disk since this form opened or last saved it: another copy of "
+                          "Kestrova, or another computer, may have saved newer work in it.\n\n"
+                          "Overwrite that file with this form, save this form as a new file, or cancel?");
+}
+inline QStringList changedOnDiskAnswers()
+{
+    return {QStringLiteral("Overwrite"), QStringLiteral("Save As..."), QStringLiteral("Cancel")};
+}
 
 } // namespace StorageTexts

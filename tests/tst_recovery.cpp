@@ -1,0 +1,380 @@
+// Unsaved work comes back: after the program is killed, after a close, after a lost
+// renderer, and one step back after New, Open or Test Data. A plain Save never writes
+// over someone else's newer work unasked; defaults that were not applied never say so.
+
+#include "host/Prompts.h"
+#include "storage/RecoveryStore.h"
+#include "storage/TextFiles.h"
+#include "tests/EngineTest.h"
+#include "view/CKestrovaView.h"
+#include "view/CommandIds.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <QtTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using EngineTest::fileBytes;
+using EngineTest::messageHeads;
+using EngineTest::messageTexts;
+
+namespace {
+
+const QString kTyped = u"Typed-Okafor"_s;
+
+QString recordWith(const QString& lastName)
+{
+    QJsonObject shared{{u"patient"_s, QJsonObject{{u"lastName"_s, lastName}}}};
+    QJsonObject record{{u"format"_s, u"kestrova-record"_s}, {u"version"_s, 1}, {u"shared"_s, shared}};
+    return QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
+class TestRecovery : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void workComesBack_data();
+    void workComesBack();
+    void snapshotOfAChangedFileComesBackAsNewRecord();
+    void unreadableSnapshotIsSetAsideAndReported();
+    void savedWorkLeavesNoSnapshot();
+    void defaultsNotApplied_data();
+    void defaultsNotApplied();
+    void anotherWriterIsAskedAbout();
+
+private:
+    void startView(bool restore);
+    void waitIdle();
+    QString lastName();
+    QString pageText(const QString& elementId);
+    void type(const QString& lastName);
+    void openPatient(const QString& lastName);
+    QString snapshotPath() const;
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<QWidget> m_frame;
+    std::unique_ptr<CKestrovaView> m_view;
+    QString m_patient;
+};
+
+void TestRecovery::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    EngineTest::useScratchData(m_dir->path());
+    Prompts::clearTestRecords();
+    m_frame = std::make_unique<QWidget>();
+    m_patient = GetRecordsFolder() + u"/jane-doe.kiv"_s;
+    startView(false);
+}
+
+void TestRecovery::cleanup()
+{
+    m_view.reset();
+    m_frame.reset();
+    m_dir.reset();
+}
+
+// As the program starts: the view is told to bring back earlier work, then loads.
+void TestRecovery::startView(bool restore)
+{
+    m_view = std::make_unique<CKestrovaView>();
+    m_view->setFrame(m_frame.get());
+    m_frame->setWindowTitle(u"Kestrova"_s);
+    if (restore)
+        m_view->RestoreUnsavedWorkOnLoad();
+    QVERIFY(EngineTest::loadFormsPage(*m_view));
+    waitIdle();
+}
+
+void TestRecovery::waitIdle()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(m_view->IsIdle(), 60000);
+}
+
+QString TestRecovery::lastName()
+{
+    if (!m_view->ExecuteScript(u"document.getElementById('nativeBuffer').value=collectRecord();"_s))
+        return u"<collect failed>"_s;
+    QString text;
+    m_view->ReadNativeBuffer(text);
+    const QJsonObject record = QJsonDocument::fromJson(text.toUtf8()).object();
+    return record.value(u"shared"_s).toObject().value(u"patient"_s).toObject().value(u"lastName"_s).toString();
+}
+
+QString TestRecovery::pageText(const QString& elementId)
+{
+    QString text;
+    if (!m_view->ExecuteScript(u"document.getElementById('nativeBuffer').value="
+                               "document.getElementById('%1').hidden?'':document.getElementById('%1').textContent;"_s
+                                   .arg(elementId))
+        || !m_view->ReadNativeBuffer(text))
+        return u"<read failed>"_s;
+    return text;
+}
+
+// Types into the form the way the page sees typing: the field's own input event.
+void TestRecovery::type(const QString& value)
+{
+    QVERIFY(m_view->WriteNativeBuffer(value));
+    QVERIFY(m_view->ExecuteScript(
+        u"var i=document.querySelector('[data-path=\"patient.lastName\"] input');"
+        "i.value=document.getElementById('nativeBuffer').value;"
+        "i.dispatchEvent(new Event('input',{bubbles:true}));"_s));
+}
+
+void TestRecovery::openPatient(const QString& name)
+{
+    QVERIFY(WriteUtf8File(m_patient, recordWith(name)));
+    Prompts::setNextFileName(m_patient);
+    m_view->OpenRecord();
+    QCOMPARE(m_view->m_strRecordPath, m_patient);
+    QCOMPARE(messageTexts(), QStringList());
+    Prompts::clearTestRecords();
+}
+
+QString TestRecovery::snapshotPath() const
+{
+    return RecoveryStore::defaultFolder() + u"/unsaved-work.kivr"_s;
+}
+
+void TestRecovery::workComesBack_data()
+{
+    QTest::addColumn<QString>("event");
+    QTest::newRow("program killed, then started") << u"kill"_s;
+    QTest::newRow("window closed, then started") << u"close"_s;
+    QTest::newRow("renderer killed") << u"renderer"_s;
+    QTest::newRow("New, then Restore") << u"new"_s;
+    QTest::newRow("Open, then Restore") << u"open"_s;
+    QTest::newRow("Test Data, then Restore") << u"testdata"_s;
+}
+
+void TestRecovery::workComesBack()
+{
+    QFETCH(QString, event);
+    openPatient(u"Doe"_s);
+    const QByteArray onDisk = fileBytes(m_patient);
+    type(kTyped);
+
+    if (event == u"kill") {
+        // The copy is on disk a few seconds after the typing stops; a kill takes
+        // nothing more with it.
+        QTRY_VERIFY_WITH_TIMEOUT(fileBytes(snapshotPath()).contains(kTyped.toUtf8()), 30000);
+        m_view.reset();
+        startView(true);
+    } else if (event == u"close") {
+        // Closed at once, before the quiet time is up.
+        m_view->FinishWork();
+        m_view.reset();
+        startView(true);
+    } else if (event == u"renderer") {
+        QTRY_VERIFY_WITH_TIMEOUT(fileBytes(snapshotPath()).contains(kTyped.toUtf8()), 30000);
+        QSignalSpy restarted(m_view->host(), &WebHost::rendererRestarted);
+        m_view->host()->killRenderer();
+        QVERIFY(restarted.wait(60000));
+        QTRY_VERIFY_WITH_TIMEOUT(pageText(u"recoveryBar"_s).contains(u"was restored"_s), 60000);
+        waitIdle();
+    } else {
+        const QString other = GetRecordsFolder() + u"/other.kiv"_s;
+        QVERIFY(WriteUtf8File(other, recordWith(u"Other"_s)));
+        if (event == u"new") {
+            m_view->OnCommand(ID_FILE_NEW);
+        } else if (event == u"open") {
+            Prompts::setNextFileName(other);
+            m_view->OnCommand(ID_FILE_OPEN);
+        } else {
+            m_view->OnCommand(ID_TOOLS_FILL_TEST_DATA);
+            // Test data over the patient is not the patient's record any more.
+            QVERIFY(m_view->m_strRecordPath.isEmpty());
+        }
+        QVERIFY(lastName() != kTyped);
+        QVERIFY(pageText(u"recoveryBar"_s).contains(u"unsaved work"_s));
+        QCOMPARE(pageText(u"recoveryAction"_s), u"Restore the previous form"_s);
+        QVERIFY(m_view->ExecuteScript(u"document.getElementById('recoveryAction').click();"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(lastName(), kTyped, 30000);
+        waitIdle();
+    }
+
+    QCOMPARE(lastName(), kTyped);
+    // Back in place, with its title: the file is as the work found it.
+    QCOMPARE(m_view->m_strRecordPath, m_patient);
+    QCOMPARE(m_frame->windowTitle(), u"Kestrova - jane-doe.kiv"_s);
+    QVERIFY(m_view->HasUnsavedWork());
+    QCOMPARE(fileBytes(m_patient), onDisk);
+    QCOMPARE(messageTexts(), QStringList());
+    if (event == u"kill" || event == u"close" || event == u"renderer") {
+        const QString note = pageText(u"recoveryBar"_s);
+        QVERIFY2(note.contains(u"Unsaved work on jane-doe.kiv from "_s) && note.contains(u" was restored."_s),
+                 qPrintable(note));
+        QCOMPARE(pageText(u"recoveryAction"_s), u"Discard"_s);
+    }
+
+    // Saved, the copy goes; nothing is left to bring back at the next start.
+    m_view->SaveRecord(false);
+    QVERIFY(fileBytes(m_patient).contains(kTyped.toUtf8()));
+    m_view->Recovery().waitForWrites();
+    QVERIFY(!QFile::exists(snapshotPath()));
+}
+
+void TestRecovery::snapshotOfAChangedFileComesBackAsNewRecord()
+{
+    openPatient(u"Doe"_s);
+    type(kTyped);
+    m_view->FinishWork();
+    m_view.reset();
+    // Someone else saves the patient's file meanwhile.
+    QVERIFY(WriteUtf8File(m_patient, recordWith(u"Newer-Work"_s)));
+    const QByteArray theirs = fileBytes(m_patient);
+    startView(true);
+
+    QCOMPARE(lastName(), kTyped);
+    QVERIFY(m_view->m_strRecordPath.isEmpty());
+    QCOMPARE(m_frame->windowTitle(), u"Kestrova"_s);
+    QVERIFY(pageText(u"recoveryBar"_s).contains(u"as a new record"_s));
+    // Save asks where to write; cancelled, nothing is written.
+    m_view->SaveRecord(false);
+    QCOMPARE(Prompts::fileRequests().size(), 1);
+    QCOMPARE(fileBytes(m_patient), theirs);
+
+    // Discard: the copy goes and the form is a fresh one.
+    QVERIFY(m_view->ExecuteScript(u"document.getElementById('recoveryAction').click();"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(lastName(), QString(), 30000);
+    waitIdle();
+    m_view->Recovery().waitForWrites();
+    QVERIFY(!QFile::exists(snapshotPath()));
+}
+
+void TestRecovery::unreadableSnapshotIsSetAsideAndReported()
+{
+    m_view.reset();
+    const QByteArray garbage("\xEF\xBB\xBFnot a recovery copy at all");
+    QVERIFY(QDir().mkpath(RecoveryStore::defaultFolder()));
+    QFile file(snapshotPath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(garbage);
+    file.close();
+    startView(true);
+
+    QCOMPARE(messageTexts().size(), 1);
+    const QString shown = messageTexts().constFirst();
+    QVERIFY(shown.contains(u"set aside, not deleted"_s));
+    const QString aside = QDir::fromNativeSeparators(shown.section(u'\n', -1));
+    QVERIFY2(aside != snapshotPath() && fileBytes(aside) == garbage, qPrintable(shown));
+    QVERIFY(!QFile::exists(snapshotPath()));
+    QCOMPARE(m_frame->windowTitle(), u"Kestrova"_s);
+
+    // A copy whose record the form refuses goes aside the same way.
+    m_view.reset();
+    Prompts::clearTestRecords();
+    QVERIFY(RecoveryStore::write(snapshotPath(), {QString(), FileStamp(), QDateTime::currentDateTimeUtc(),
+                                                  u"{\"format\":\"something-else\"}"_s}));
+    startView(true);
+    QCOMPARE(messageTexts().size(), 1);
+    QVERIFY(messageTexts().constFirst().contains(u"set aside, not deleted"_s));
+    QVERIFY(!QFile::exists(snapshotPath()));
+}
+
+void TestRecovery::savedWorkLeavesNoSnapshot()
+{
+    // An idle form, or one saved after typing, leaves nothing to restore.
+    m_view->FinishWork();
+    QVERIFY(!QFile::exists(snapshotPath()));
+    type(kTyped);
+    Prompts::setNextFileName(m_patient);
+    m_view->SaveRecord(false);
+    m_view->FinishWork();
+    QVERIFY(!QFile::exists(snapshotPath()));
+    QVERIFY(!QFile::exists(RecoveryStore::defaultFolder() + u"/previous-form.kivr"_s));
+}
+
+void TestRecovery::defaultsNotApplied_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::newRow("newer version") << QByteArray("{\"format\":\"kestrova-defaults\",\"version\":99,"
+                                                 "\"clinic\":{\"name\":\"Future Clinic\"}}");
+    QTest::newRow("cut off") << QByteArray("{\"format\":\"kestrova-defaults\",\"version\":1,\"clinic\":{\"na");
+}
+
+void TestRecovery::defaultsNotApplied()
+{
+    QFETCH(QByteArray, file);
+    m_view.reset();
+    QFile defaults(GetDefaultsFilePath());
+    QVERIFY(defaults.open(QIODevice::WriteOnly));
+    defaults.write(file);
+    defaults.close();
+    const QString notApplied = u"Could not apply the clinic/provider/employer defaults."_s;
+
+    // At start-up: said once, with the file, and not again at New.
+    startView(false);
+    QCOMPARE(messageHeads(), QStringList{notApplied});
+    QVERIFY(messageTexts().constFirst().contains(QDir::toNativeSeparators(GetDefaultsFilePath())));
+    m_view->NewRecord();
+    QCOMPARE(messageHeads().size(), 1);
+
+    // Asked for: said each time, and never the "applied" toast.
+    Prompts::clearTestRecords();
+    QVERIFY(m_view->ExecuteScript(u"document.getElementById('toast').textContent='';"_s));
+    QVERIFY(m_view->ExecuteScript(u"location.href='kiv:defaults-apply';"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(messageHeads(), QStringList{notApplied}, 30000);
+    waitIdle();
+    QVERIFY(!pageText(u"toast"_s).contains(u"Clinic defaults applied."_s));
+}
+
+void TestRecovery::anotherWriterIsAskedAbout()
+{
+    openPatient(u"Doe"_s);
+    type(kTyped);
+    QVERIFY(WriteUtf8File(m_patient, recordWith(u"Newer-Work"_s)));
+    const QByteArray theirs = fileBytes(m_patient);
+    const QString question = u"jane-doe.kiv has changed on disk since this form opened or last saved it"_s;
+
+    // No answer: cancelled, nothing written.
+    m_view->SaveRecord(false);
+    QCOMPARE(messageTexts().size(), 1);
+    QVERIFY(messageTexts().constFirst().startsWith(question));
+    QCOMPARE(fileBytes(m_patient), theirs);
+    QVERIFY(Prompts::fileRequests().isEmpty());
+
+    // Save As: the dialog comes, their file stays.
+    const QString copy = GetRecordsFolder() + u"/jane-doe-2.kiv"_s;
+    Prompts::setNextAnswer(1);
+    Prompts::setNextFileName(copy);
+    m_view->SaveRecord(false);
+    QCOMPARE(Prompts::fileRequests().size(), 1);
+    QCOMPARE(fileBytes(m_patient), theirs);
+    QVERIFY(fileBytes(copy).contains(kTyped.toUtf8()));
+    QCOMPARE(m_view->m_strRecordPath, copy);
+
+    // This form's own saves ask nothing.
+    Prompts::clearTestRecords();
+    m_view->SaveRecord(false);
+    QCOMPARE(messageTexts(), QStringList());
+
+    // Overwrite, when the user says so.
+    openPatient(u"Doe"_s);
+    type(kTyped);
+    QVERIFY(WriteUtf8File(m_patient, recordWith(u"Newer-Work"_s)));
+    Prompts::setNextAnswer(0);
+    m_view->SaveRecord(false);
+    QCOMPARE(messageTexts().size(), 1);
+    QVERIFY(fileBytes(m_patient).contains(kTyped.toUtf8()));
+}
+
+int main(int argc, char** argv)
+{
+    return EngineTest::run<TestRecovery>(argc, argv);
+}
+
+#include "tst_recovery.moc"

@@ -1,0 +1,56 @@
+#include "view/CKestrovaView.h"
+
+#include "host/Prompts.h"
+#include "storage/TextFiles.h"
+#include "view/StorageTexts.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+void CKestrovaView::SaveClinicDefaults()
+{
+    QString text;
+    const bool collected = ExecuteScript(StorageTexts::collectDefaultsScript()) && ReadNativeBuffer(text);
+    if (!collected || !WriteUtf8File(GetDefaultsFilePath(), text)) {
+        Prompts::showMessage(Prompts::Icon::Error, StorageTexts::appName(), StorageTexts::defaultsSaveFailed());
+        return;
+    }
+    ExecuteScript(StorageTexts::defaultsSavedToast());
+}
+
+void CKestrovaView::ApplyClinicDefaults(bool showConfirmation)
+{
+    const QString path = GetDefaultsFilePath();
+    if (!QFileInfo::exists(path))
+        return;
+    if (showConfirmation)
+        TakeSnapshot();
+    QString text;
+    QString cause;
+    if (!ReadUtf8File(path, text, &cause))
+        return reportDefaultsProblem(showConfirmation, cause, path);
+    // A failed write would leave older text in the buffer (a record, say), and
+    // applying that is not applying the defaults.
+    if (!WriteNativeBuffer(text))
+        return reportDefaultsProblem(showConfirmation, StorageTexts::bufferNotFilled(), path);
+    if (!ExecuteScript(StorageTexts::applyDefaultsScript()))
+        return reportDefaultsProblem(showConfirmation, StorageTexts::defaultsRefused(), path);
+    if (showConfirmation) {
+        ExecuteScript(StorageTexts::defaultsAppliedToast());
+        OnRecordChanged();
+    }
+}
+
+// Asked for: always said. Applied unasked (page load, New): said once a run, so a bad
+// file is neither ignored in silence nor reported at every new form.
+void CKestrovaView::reportDefaultsProblem(bool asked, const QString& cause, const QString& path)
+{
+    if (!asked) {
+        if (m_defaultsProblemReported)
+            return;
+        m_defaultsProblemReported = true;
+    }
+    Prompts::showMessage(Prompts::Icon::Error, StorageTexts::appName(),
+                         StorageTexts::withCause(StorageTexts::defaultsNotApplied(), cause,
+                                                 QDir::toNativeSeparators(path)));
+}
