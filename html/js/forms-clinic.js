@@ -265,15 +265,16 @@
                 id: 'history', title: 'Health history',
                 blocks: [
                     { type: 'choices', legend: 'Do you have or have you ever had:', options: b.opts([['yes', 'Yes'], ['no', 'No'], ['unsure', 'Not sure']]),
-                      items: dot.HISTORY.map(function (h, i) { return { path: dot.PATH + h[0], label: h[1], number: String(i + 1) }; }) },
+                      fillRest: dot.FILL_NO, items: dot.HISTORY.map(function (h, i) { return { path: dot.PATH + h[0], label: h[1], number: String(i + 1) }; }) },
                     { row: [field('textarea', PP + 'historyNotes', 'Comments on \u201cyes\u201d answers', 12)] }
                 ]
             },
             {
                 id: 'vitals', title: 'Vital signs, vision and hearing',
                 blocks: [
-                    { row: [b.number('visit.pulse', 'Pulse', 2, { unit: '/min' }), b.number('visit.bpSys', 'BP systolic', 2, { unit: 'mmHg' }),
-                            b.number('visit.bpDia', 'BP diastolic', 2, { unit: 'mmHg' }), b.number('visit.heightFt', 'Height', 2, { unit: 'ft' }),
+                    { row: [b.number('visit.pulse', 'Pulse', 2, { unit: '/min' }),
+                            b.number('visit.bpSys', 'BP systolic', 2, { unit: 'mmHg', split: dot.splitReading('visit.bpSys', 'visit.bpDia') }),
+                            b.number('visit.bpDia', 'BP diastolic', 2, { unit: 'mmHg', split: dot.splitReading('visit.bpSys', 'visit.bpDia') }), b.number('visit.heightFt', 'Height', 2, { unit: 'ft' }),
                             b.number('visit.heightIn', '(inches)', 2, { unit: 'in' }), b.number('visit.weight', 'Weight', 2, { unit: 'lb' })] },
                     { row: [text('visit.visRightCor', 'Vision right (corrected)', 3, { prefix: '20/' }), text('visit.visLeftCor', 'Vision left (corrected)', 3, { prefix: '20/' }),
                             text('visit.visBothCor', 'Vision both (corrected)', 3, { prefix: '20/' }),
@@ -284,7 +285,7 @@
                 id: 'physical', title: 'Physical examination',
                 blocks: [
                     { type: 'choices', legend: 'Body system', options: b.opts([['normal', 'Normal'], ['abnormal', 'Abnormal']]), comment: true,
-                      items: dot.SYSTEMS.map(function (s, i) { return { path: dot.PATH + s[0], label: s[1], number: String(i + 1), commentPath: dot.PATH + s[0] + 'Note' }; }) }
+                      fillRest: dot.FILL_NORMAL, items: dot.SYSTEMS.map(function (s, i) { return { path: dot.PATH + s[0], label: s[1], number: String(i + 1), commentPath: dot.PATH + s[0] + 'Note' }; }) }
                 ]
             },
             {
