@@ -344,11 +344,10 @@
                             b.radio(DA + 'reason', 'Reason for test', b.opts([['preemployment', 'Pre-employment'], ['random', 'Random'],
                                 ['suspicion', 'Reasonable suspicion/cause'], ['postaccident', 'Post-accident'], ['returnToDuty', 'Return to duty'],
                                 ['followUp', 'Follow-up'], ['other', 'Other (non-DOT)']]), 8)] },
-                    { row: [text(DA + 'reasonOther', 'Other reason (non-DOT tests)', 12)] },
                     { row: [text('patient.lastName', 'Donor: last name', 3), text('patient.firstName', 'First name', 3),
                             text('patient.employeeId', 'Donor ID (employee ID)', 3), date('visit.examDate', 'Date', 3)] },
-                    { row: [text('employer.name', 'Employer', 5), text('employer.der', 'Designated employer representative (DER)', 4),
-                            b.tel('employer.phone', 'Phone', 3)] }
+                    { row: [text('employer.name', 'Employer', 4), text('employer.der', 'Designated employer representative (DER)', 3),
+                            b.tel('employer.phone', 'Phone', 2), text(DA + 'reasonOther', 'Other reason (non-DOT)', 3)] }
                 ]
             },
             {
@@ -366,25 +365,23 @@
                         ['substituted', 'Substituted'], ['invalid', 'Invalid result'], ['refusal', 'Refusal to test'],
                         ['cancelled', 'Cancelled']], 4),
                             date(DA + 'resultDate', 'Result date', 3)] },
-                    { type: 'subheading', text: 'Copies of the custody and control form (CCF) sent' },
-                    { row: [box(DA + 'ccfCopy1', 'Copy 1 to the laboratory, with the specimen', 4), box(DA + 'ccfCopy2', 'Copy 2 to the MRO', 2),
-                            box(DA + 'ccfCopy3', 'Copy 3 kept by the collector', 2), box(DA + 'ccfCopy4', 'Copy 4 to the employer (DER)', 2),
-                            box(DA + 'ccfCopy5', 'Copy 5 to the donor', 2)] }
+                    { row: [box(DA + 'ccfCopy1', 'CCF copy 1 to the laboratory', 4), box(DA + 'ccfCopy2', 'Copy 2 to the MRO', 2),
+                            box(DA + 'ccfCopy3', 'Copy 3 collector', 2), box(DA + 'ccfCopy4', 'Copy 4 employer', 2),
+                            box(DA + 'ccfCopy5', 'Copy 5 donor', 2)] }
                 ]
             },
             {
                 id: 'alcohol', title: 'Alcohol test',
                 blocks: [
-                    { row: [text(DA + 'atfNo', 'ATF number', 3), text(DA + 'device', 'Screening device (EBT or ASD)', 5),
-                            text(DA + 'technician', 'Screening technician', 2),
-                            b.radio(DA + 'screenRole', 'as', b.opts([['STT', 'STT'], ['BAT', 'BAT']]), 2)] },
-                    { row: [b.time(DA + 'screenTime', 'Screening test time', 3), b.number(DA + 'screenResult', 'Screening result', 3, { unit: 'g/210 L' })] },
-                    { row: [text(DA + 'confirmTechnician', 'Confirmation by (BAT)', 4),
-                            b.radio(DA + 'confirmRole', 'as', b.opts([['BAT', 'BAT'], ['STT', 'STT']]), 2),
-                            text(DA + 'confirmDevice', 'Evidential breath testing device (EBT)', 4),
-                            box(DA + 'confirmOnEbt', 'Confirmation on an EBT', 2)] },
-                    { row: [b.time(DA + 'confirmTime', 'Confirmation test time', 3), b.number(DA + 'confirmResult', 'Confirmation result', 3, { unit: 'g/210 L' }),
-                            text(DA + 'confirmDelayReason', 'Reason the confirmation began more than 30 minutes after the screen', 6)] }
+                    { row: [text(DA + 'atfNo', 'ATF number', 2), text(DA + 'device', 'Screening device (EBT or ASD)', 3),
+                            text(DA + 'technician', 'Screening technician', 3),
+                            b.radio(DA + 'screenRole', 'as', b.opts([['STT', 'STT'], ['BAT', 'BAT']]), 1, { vertical: true }),
+                            b.time(DA + 'screenTime', 'Screen time', 1), b.number(DA + 'screenResult', 'Screening result', 2, { unit: 'g/210 L' })] },
+                    { row: [text(DA + 'confirmDevice', 'Confirmation EBT', 2), box(DA + 'confirmOnEbt', 'Evidential (EBT)', 1),
+                            text(DA + 'confirmTechnician', 'Confirmation by', 3),
+                            b.radio(DA + 'confirmRole', 'as', b.opts([['BAT', 'BAT'], ['STT', 'STT']]), 1, { vertical: true }),
+                            b.time(DA + 'confirmTime', 'Confirm time', 1), b.number(DA + 'confirmResult', 'Confirmation result', 2, { unit: 'g/210 L' }),
+                            text(DA + 'confirmDelayReason', 'Reason if over 30 min', 2)] }
                 ]
             },
             { id: 'remarks', title: 'Remarks', blocks: [{ row: [field('textarea', DA + 'remarks', 'Remarks', 12)] }, signatureRow(DA)] }
