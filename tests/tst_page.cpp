@@ -66,6 +66,10 @@ private slots:
     void sharedFieldsAreEnteredOnce();
     void validationLinksFindingsToFields();
     void certificateNotReadyWithoutQualifyingDetermination();
+    void bloodPressureDecidesTheCertificate_data();
+    void bloodPressureDecidesTheCertificate();
+    void readingTypedInOneBoxFillsBoth();
+    void markTheRestFillsOnlyOpenItems();
     void printPreparation();
     void printedPages();
     void recordWithEveryFormRoundTrips();
@@ -393,6 +397,82 @@ void TestPage::certificateNotReadyWithoutQualifyingDetermination()
     QVERIFY(js(u"document.querySelector('.cert-status .bad') !== null"_s).toBool());
     QCOMPARE(js(u"preparePrintCurrent()"_s).toStringList(), QStringList{u"mcsa-5876"_s});
     QVERIFY(js(u"document.querySelector('#printRoot .p-not-ready').textContent"_s).toString().startsWith(u"NOT READY"_s));
+}
+
+// The badge, the certificate's print and the report's print follow the blood-pressure
+// rules; an override reason prints on the report and never on the certificate.
+void TestPage::bloodPressureDecidesTheCertificate_data()
+{
+    QTest::addColumn<QStringList>("readings");
+    QTest::addColumn<QString>("overrideReason");
+    QTest::addColumn<bool>("ready");
+    QTest::newRow("139/89 twice") << QStringList{u"139"_s, u"89"_s, u"139"_s, u"89"_s} << QString() << true;
+    QTest::newRow("140/90 twice, 24 months") << QStringList{u"140"_s, u"90"_s, u"140"_s, u"90"_s} << QString() << false;
+    QTest::newRow("180/110 twice") << QStringList{u"180"_s, u"110"_s, u"180"_s, u"110"_s} << QString() << false;
+    QTest::newRow("180/110 twice, overridden") << QStringList{u"180"_s, u"110"_s, u"180"_s, u"110"_s}
+                                               << u"Repeat readings by the examiner 150/95 (test reason)"_s << true;
+    QTest::newRow("200/120 then 138/88") << QStringList{u"200"_s, u"120"_s, u"138"_s, u"88"_s} << QString() << true;
+}
+
+void TestPage::bloodPressureDecidesTheCertificate()
+{
+    QFETCH(QStringList, readings);
+    QFETCH(QString, overrideReason);
+    QFETCH(bool, ready);
+    js(u"fillTestData();"_s);
+    js(u"document.querySelectorAll('.form-link')[0].click();"_s);
+    const QStringList paths{u"visit.bpSys"_s, u"visit.bpDia"_s, u"visit.bpSys2"_s, u"visit.bpDia2"_s};
+    for (int i = 0; i < paths.size(); ++i)
+        typeInto(paths.at(i), readings.at(i));
+    if (!overrideReason.isEmpty())
+        typeInto(u"mcsa-5875.overrideBp"_s, overrideReason);
+    js(u"validateRecord(true);"_s);
+    QCOMPARE(js(u"document.getElementById('stripCert').textContent"_s).toString(), ready ? u"Ready"_s : u"Not ready"_s);
+    if (!overrideReason.isEmpty()) {
+        const QString listed = js(u"document.getElementById('validationList').textContent"_s).toString();
+        QVERIFY2(listed.contains(u"overridden: "_s + overrideReason), qPrintable(listed));
+    }
+
+    QCOMPARE(js(u"preparePrintCurrent()"_s).toStringList(), QStringList{u"mcsa-5875"_s});
+    const QString report = js(u"document.getElementById('printRoot').textContent"_s).toString();
+    QCOMPARE(report.contains(overrideReason), true);
+
+    js(u"document.querySelectorAll('.form-link')[1].click();"_s);
+    QCOMPARE(js(u"preparePrintCurrent()"_s).toStringList(), QStringList{u"mcsa-5876"_s});
+    QCOMPARE(js(u"document.querySelector('#printRoot .p-not-ready') !== null"_s).toBool(), !ready);
+    if (!overrideReason.isEmpty())
+        QVERIFY(!js(u"document.getElementById('printRoot').textContent"_s).toString().contains(overrideReason));
+}
+
+// "145/92" typed in the systolic box, once left, is both values of the reading.
+void TestPage::readingTypedInOneBoxFillsBoth()
+{
+    js(u"document.querySelectorAll('.form-link')[0].click();"_s);
+    typeInto(u"visit.bpSys"_s, u"145/92"_s);
+    js(u"document.querySelector('#formArea [name=\"visit.bpSys\"]').dispatchEvent(new Event('change', { bubbles: true }));"_s);
+    QCOMPARE(js(u"document.querySelector('#formArea [name=\"visit.bpSys\"]').value"_s).toString(), u"145"_s);
+    QCOMPARE(js(u"document.querySelector('#formArea [name=\"visit.bpDia\"]').value"_s).toString(), u"92"_s);
+    QCOMPARE(js(u"JSON.parse(collectRecord()).shared.visit.bpDia"_s).toString(), u"92"_s);
+}
+
+// "Mark the rest No" answers only the open items, which stay marked until answered.
+void TestPage::markTheRestFillsOnlyOpenItems()
+{
+    js(u"document.querySelectorAll('.form-link')[0].click();"_s);
+    const QString row = u"document.querySelector('#formArea .choice-row[data-path=\"mcsa-5875.%1\"]')"_s;
+    js(row.arg(u"hhHead"_s) + u".querySelector('input[value=\"yes\"]').click();"_s);
+    QVERIFY(js(u"(function () { var b = [].filter.call(document.querySelectorAll('#formArea .fill-rest'), function (e) {"
+               " return e.textContent === 'Mark the rest No'; })[0]; if (!b) return false; b.click(); return true; })()"_s).toBool());
+    const QString record = u"JSON.parse(collectRecord()).formData['mcsa-5875']"_s;
+    QCOMPARE(js(record + u".hhHead"_s).toString(), u"yes"_s);
+    QCOMPARE(js(record + u".hhSeizures"_s).toString(), u"no"_s);
+    QVERIFY(!js(row.arg(u"hhHead"_s) + u".classList.contains('filled-rest')"_s).toBool());
+    QVERIFY(js(row.arg(u"hhSeizures"_s) + u".classList.contains('filled-rest')"_s).toBool());
+
+    js(row.arg(u"hhSeizures"_s) + u".querySelector('input[value=\"yes\"]').click();"_s);
+    QVERIFY(!js(row.arg(u"hhSeizures"_s) + u".classList.contains('filled-rest')"_s).toBool());
+    QVERIFY(js(row.arg(u"hhEye"_s) + u".classList.contains('filled-rest')"_s).toBool());
+    QVERIFY(!js(record + u".historyFilled"_s).toString().split(u' ').contains(u"hhSeizures"_s));
 }
 
 void TestPage::printPreparation()

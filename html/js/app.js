@@ -255,7 +255,7 @@
             const li = el('li', 'finding ' + f.severity);
             const button = el('button', 'finding-link');
             button.type = 'button';
-            button.appendChild(el('span', 'finding-severity', f.severity === 'error' ? 'Blocking' : 'Warning'));
+            button.appendChild(el('span', 'finding-severity', f.severity === 'error' ? 'Blocking' : f.overridden ? 'Overridden' : 'Warning'));
             button.appendChild(el('span', 'finding-rule', f.rule));
             button.appendChild(el('span', 'finding-message', f.message));
             button.appendChild(el('span', 'finding-cite', f.cite || ''));

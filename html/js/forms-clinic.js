@@ -265,15 +265,16 @@
                 id: 'history', title: 'Health history',
                 blocks: [
                     { type: 'choices', legend: 'Do you have or have you ever had:', options: b.opts([['yes', 'Yes'], ['no', 'No'], ['unsure', 'Not sure']]),
-                      items: dot.HISTORY.map(function (h, i) { return { path: dot.PATH + h[0], label: h[1], number: String(i + 1) }; }) },
+                      fillRest: dot.FILL_NO, items: dot.HISTORY.map(function (h, i) { return { path: dot.PATH + h[0], label: h[1], number: String(i + 1) }; }) },
                     { row: [field('textarea', PP + 'historyNotes', 'Comments on \u201cyes\u201d answers', 12)] }
                 ]
             },
             {
                 id: 'vitals', title: 'Vital signs, vision and hearing',
                 blocks: [
-                    { row: [b.number('visit.pulse', 'Pulse', 2, { unit: '/min' }), b.number('visit.bpSys', 'BP systolic', 2, { unit: 'mmHg' }),
-                            b.number('visit.bpDia', 'BP diastolic', 2, { unit: 'mmHg' }), b.number('visit.heightFt', 'Height', 2, { unit: 'ft' }),
+                    { row: [b.number('visit.pulse', 'Pulse', 2, { unit: '/min' }),
+                            b.number('visit.bpSys', 'BP systolic', 2, { unit: 'mmHg', split: dot.splitReading('visit.bpSys', 'visit.bpDia') }),
+                            b.number('visit.bpDia', 'BP diastolic', 2, { unit: 'mmHg', split: dot.splitReading('visit.bpSys', 'visit.bpDia') }), b.number('visit.heightFt', 'Height', 2, { unit: 'ft' }),
                             b.number('visit.heightIn', '(inches)', 2, { unit: 'in' }), b.number('visit.weight', 'Weight', 2, { unit: 'lb' })] },
                     { row: [text('visit.visRightCor', 'Vision right (corrected)', 3, { prefix: '20/' }), text('visit.visLeftCor', 'Vision left (corrected)', 3, { prefix: '20/' }),
                             text('visit.visBothCor', 'Vision both (corrected)', 3, { prefix: '20/' }),
@@ -284,7 +285,7 @@
                 id: 'physical', title: 'Physical examination',
                 blocks: [
                     { type: 'choices', legend: 'Body system', options: b.opts([['normal', 'Normal'], ['abnormal', 'Abnormal']]), comment: true,
-                      items: dot.SYSTEMS.map(function (s, i) { return { path: dot.PATH + s[0], label: s[1], number: String(i + 1), commentPath: dot.PATH + s[0] + 'Note' }; }) }
+                      fillRest: dot.FILL_NORMAL, items: dot.SYSTEMS.map(function (s, i) { return { path: dot.PATH + s[0], label: s[1], number: String(i + 1), commentPath: dot.PATH + s[0] + 'Note' }; }) }
                 ]
             },
             {
@@ -342,11 +343,11 @@
                         ['non-DOT', 'Non-DOT (employer policy)']], 4),
                             b.radio(DA + 'reason', 'Reason for test', b.opts([['preemployment', 'Pre-employment'], ['random', 'Random'],
                                 ['suspicion', 'Reasonable suspicion/cause'], ['postaccident', 'Post-accident'], ['returnToDuty', 'Return to duty'],
-                                ['followUp', 'Follow-up']]), 8)] },
+                                ['followUp', 'Follow-up'], ['other', 'Other (non-DOT)']]), 8)] },
                     { row: [text('patient.lastName', 'Donor: last name', 3), text('patient.firstName', 'First name', 3),
                             text('patient.employeeId', 'Donor ID (employee ID)', 3), date('visit.examDate', 'Date', 3)] },
-                    { row: [text('employer.name', 'Employer', 5), text('employer.der', 'Designated employer representative (DER)', 4),
-                            b.tel('employer.phone', 'Phone', 3)] }
+                    { row: [text('employer.name', 'Employer', 4), text('employer.der', 'Designated employer representative (DER)', 3),
+                            b.tel('employer.phone', 'Phone', 2), text(DA + 'reasonOther', 'Other reason (non-DOT)', 3)] }
                 ]
             },
             {
@@ -360,17 +361,27 @@
                             b.number(DA + 'temperatureMinutes', 'Read after (minutes)', 4, { unit: 'min' })] },
                     { row: [text(DA + 'collector', 'Collector', 4), text(DA + 'lab', 'Laboratory', 4), text(DA + 'mro', 'Medical review officer', 4)] },
                     { row: [select(DA + 'drugResult', 'Verified result', [['', '\u2014'], ['negative', 'Negative'], ['negativeDilute', 'Negative-dilute'],
-                        ['positive', 'Positive'], ['refusal', 'Refusal to test'], ['cancelled', 'Cancelled']], 4),
-                            date(DA + 'resultDate', 'Result date', 3)] }
+                        ['positive', 'Positive'], ['positiveDilute', 'Positive-dilute'], ['adulterated', 'Adulterated'],
+                        ['substituted', 'Substituted'], ['invalid', 'Invalid result'], ['refusal', 'Refusal to test'],
+                        ['cancelled', 'Cancelled']], 4),
+                            date(DA + 'resultDate', 'Result date', 3)] },
+                    { row: [box(DA + 'ccfCopy1', 'CCF copy 1 to the laboratory', 4), box(DA + 'ccfCopy2', 'Copy 2 to the MRO', 2),
+                            box(DA + 'ccfCopy3', 'Copy 3 collector', 2), box(DA + 'ccfCopy4', 'Copy 4 employer', 2),
+                            box(DA + 'ccfCopy5', 'Copy 5 donor', 2)] }
                 ]
             },
             {
                 id: 'alcohol', title: 'Alcohol test',
                 blocks: [
-                    { row: [text(DA + 'atfNo', 'ATF number', 3), text(DA + 'device', 'Device (screening / EBT)', 5),
-                            text(DA + 'technician', 'BAT / STT', 4)] },
-                    { row: [b.time(DA + 'screenTime', 'Screening test time', 3), b.number(DA + 'screenResult', 'Screening result', 3, { unit: 'g/210 L' }),
-                            b.time(DA + 'confirmTime', 'Confirmation test time', 3), b.number(DA + 'confirmResult', 'Confirmation result', 3, { unit: 'g/210 L' })] }
+                    { row: [text(DA + 'atfNo', 'ATF number', 2), text(DA + 'device', 'Screening device (EBT or ASD)', 3),
+                            text(DA + 'technician', 'Screening technician', 3),
+                            b.radio(DA + 'screenRole', 'as', b.opts([['STT', 'STT'], ['BAT', 'BAT']]), 1, { vertical: true }),
+                            b.time(DA + 'screenTime', 'Screen time', 1), b.number(DA + 'screenResult', 'Screening result', 2, { unit: 'g/210 L' })] },
+                    { row: [text(DA + 'confirmDevice', 'Confirmation EBT', 2), box(DA + 'confirmOnEbt', 'Evidential (EBT)', 1),
+                            text(DA + 'confirmTechnician', 'Confirmation by', 3),
+                            b.radio(DA + 'confirmRole', 'as', b.opts([['BAT', 'BAT'], ['STT', 'STT']]), 1, { vertical: true }),
+                            b.time(DA + 'confirmTime', 'Confirm time', 1), b.number(DA + 'confirmResult', 'Confirmation result', 2, { unit: 'g/210 L' }),
+                            text(DA + 'confirmDelayReason', 'Reason if over 30 min', 2)] }
                 ]
             },
             { id: 'remarks', title: 'Remarks', blocks: [{ row: [field('textarea', DA + 'remarks', 'Remarks', 12)] }, signatureRow(DA)] }

@@ -92,8 +92,47 @@
     const F = 'mcsa-5875.';
     const C = 'mcsa-5876.';
 
+    // "Mark the rest": fills the unanswered items and lists them in the marker field
+    // until the examiner changes each one.
+    const FILL_NO = { value: 'no', label: 'Mark the rest No', marker: F + 'historyFilled' };
+    const FILL_NORMAL = { value: 'normal', label: 'Mark the rest Normal', marker: F + 'systemsFilled' };
+
+    // "145/92" typed in one box of a reading is both of its values.
+    function splitReading(sysPath, diaPath) {
+        return function (value) {
+            const m = /^\s*(\d{2,3})\s*\/\s*(\d{2,3})\s*$/.exec(typeof value === 'string' ? value : '');
+            if (!m)
+                return null;
+            const out = {};
+            out[sysPath] = m[1];
+            out[diaPath] = m[2];
+            return out;
+        };
+    }
+
+    function bpCells(sysPath, diaPath, label) {
+        const split = splitReading(sysPath, diaPath);
+        return [number(sysPath, label + ', systolic', 0, { unit: 'mmHg', split: split }),
+                number(diaPath, label + ', diastolic', 0, { unit: 'mmHg', split: split })];
+    }
+
+    const OVERRIDES = [
+        ['overrideBp', 'Blood pressure: reason for certifying despite a blocking finding'],
+        ['overrideVision', 'Vision: reason for certifying despite a blocking finding'],
+        ['overrideHearing', 'Hearing: reason for certifying despite a blocking finding'],
+        ['overrideWorkStatus', 'Work status: reason for certifying while this visit\u2019s work status note bars driving']
+    ];
+
+    function overridesText(get) {
+        return OVERRIDES.map(function (o) {
+            const v = get(F + o[0]);
+            return typeof v === 'string' && v.trim() ? o[1].split(':')[0] + ': ' + v.trim() : '';
+        }).filter(Boolean).join('; ');
+    }
+
     // The pre-placement examination asks the same history and examines the same systems.
-    root.Kestrova.formsDot = { HISTORY: HISTORY, SYSTEMS: SYSTEMS, PATH: F };
+    root.Kestrova.formsDot = { HISTORY: HISTORY, SYSTEMS: SYSTEMS, PATH: F, FILL_NO: FILL_NO, FILL_NORMAL: FILL_NORMAL,
+                               splitReading: splitReading };
 
     function age(get) {
         const a = dates.ageOn(get('patient.dob'), get('visit.examDate') || dates.today());
@@ -194,7 +233,7 @@
                     { row: [radio(F + 'medications', 'Are you currently taking medications (prescription, over-the-counter, herbal remedies, diet supplements)?', YES_NO_UNSURE, 5),
                             area(F + 'medicationsText', 'If yes, please describe them', 7)] },
                     {
-                        type: 'choices', legend: 'Do you have or have you ever had:', options: YES_NO_UNSURE,
+                        type: 'choices', legend: 'Do you have or have you ever had:', options: YES_NO_UNSURE, fillRest: FILL_NO,
                         items: HISTORY.map(function (h, i) { return { path: F + h[0], label: h[1], number: String(i + 1) }; })
                     },
                     { row: [area(F + 'historyComments', 'Did you answer \u201cyes\u201d to any of the questions above? Please comment further on those health conditions', 12)] },
@@ -215,20 +254,20 @@
                             number('visit.weight', 'Weight', 3, { unit: 'lb' })] },
                     { type: 'table', caption: 'Blood pressure (sitting)', columns: ['Systolic', 'Diastolic'],
                       rows: [
-                          { label: 'Reading', cells: [number('visit.bpSys', 'Blood pressure, systolic', 0, { unit: 'mmHg' }),
-                                                      number('visit.bpDia', 'Blood pressure, diastolic', 0, { unit: 'mmHg' })] },
-                          { label: 'Second reading (optional)', cells: [number('visit.bpSys2', 'Second reading, systolic', 0, { unit: 'mmHg' }),
-                                                                        number('visit.bpDia2', 'Second reading, diastolic', 0, { unit: 'mmHg' })] }
+                          { label: 'Reading', cells: bpCells('visit.bpSys', 'visit.bpDia', 'Blood pressure') },
+                          { label: 'Second reading (optional)', cells: bpCells('visit.bpSys2', 'visit.bpDia2', 'Second reading') }
                       ] },
                     { row: [box('visit.bpTreated', 'On treatment for hypertension', 4),
                             { type: 'computed', label: 'Blood-pressure stage (deciding reading)', width: 8, compute: function (get) {
-                                const input = dotInput(get);
-                                const reading = rules.decidingReading(input.bp);
-                                const stage = rules.bpStage(reading.sys, reading.dia, input.bp.treated);
+                                const stage = rules.bpDecision(dotInput(get).bp);
                                 if (stage.stage === 'unknown')
                                     return '';
                                 return stage.label + ' \u2014 ' + (stage.maxMonths ? 'certificate up to ' + stage.maxMonths + ' months' : 'disqualifying');
                             } }] },
+                    { row: [radio(F + 'bpHistory', 'Hypertension history (decides the stage 1 period)', opts([
+                        ['first', 'First certification (no known hypertension)'], ['known', 'Recertification with known hypertension'],
+                        ['stage3', 'Recertification after stage 3 hypertension']]), 8, { vertical: true }),
+                            box(F + 'bpMedsReviewed', 'Listed medications reviewed: none is taken for high blood pressure', 4)] },
                     { type: 'table', caption: 'Urinalysis', columns: ['Sp. Gr.', 'Protein', 'Blood', 'Sugar'],
                       rows: [{ label: 'Result', cells: [text('visit.uaSg', 'Urinalysis, specific gravity'), text('visit.uaProtein', 'Urinalysis, protein'),
                                                         text('visit.uaBlood', 'Urinalysis, blood'), text('visit.uaSugar', 'Urinalysis, sugar')] }] },
@@ -267,14 +306,14 @@
                                                        number('visit.aud2000L', 'Left ear, 2000 Hz', 0, { unit: 'dB' })] }
                       ] },
                     { row: [{ type: 'computed', label: 'Average, right ear', width: 3, compute: function (get) { return fmtDb(rules.hearingAverages(dotInput(get).hearing).right); } },
-                            { type: 'computed', label: 'Average, left ear', width: 3, compute: function (get) { return fmtDb(rules.hearingAverages(dotInput(get).hearing).left); } }] }
+                            { type: 'computed', label: 'Average, left ear', width: 3, compute: function (get) { return fmtDb(rules.hearingAverages(dotInput(get).hearing).left); } }] },
                 ]
             },
             {
                 id: 'physical', title: 'Section 2. Examination Report (continued): Physical Examination',
                 note: 'Check the body systems for abnormalities; discuss any abnormal answer in detail in the space below.',
                 blocks: [
-                    { type: 'choices', legend: 'Body system', options: NORMAL_ABNORMAL, comment: true,
+                    { type: 'choices', legend: 'Body system', options: NORMAL_ABNORMAL, comment: true, fillRest: FILL_NORMAL,
                       items: SYSTEMS.map(function (s, i) { return { path: F + s[0], label: s[1], number: String(i + 1), commentPath: F + s[0] + 'Note' }; }) },
                     { row: [area(F + 'systemsComments', 'Comments on abnormal findings (indicate system by number)', 12)] }
                 ]
@@ -287,6 +326,7 @@
                             date(F + 'form5870Date', 'MCSA-5870 signed on', 3)] },
                     { type: 'subheading', text: 'If the driver meets the standards, complete a Medical Examiner\u2019s Certificate. The driver qualifies only when:' },
                     { row: CONDITIONS },
+                    { type: 'computed', label: 'Comments: the examiner\u2019s overrides of blocking findings', width: 12, compute: overridesText },
                     { row: [box(F + 'amended', 'Report amended', 2), text(F + 'amendedReason', 'Reason for amendment', 4),
                             box(F + 'amendedSigned', 'Medical examiner signed the amendment', 3),
                             date(F + 'amendedDate', 'Date of amendment', 3)] },
@@ -303,6 +343,12 @@
                     { row: [box(F + 'examinerSigned', 'Medical examiner signed the report', 4),
                             box(F + 'reported', 'Reported to the National Registry', 4)] }
                 ]))
+            },
+            {
+                id: 'overrides', title: 'Examiner\u2019s overrides of blocking findings', screenOnly: true,
+                note: 'A blocking blood-pressure, vision, hearing or work-status finding stands until the examiner writes the reason for '
+                    + 'certifying despite it. The reasons print in the comments of Section 3 of this report, never on the certificate.',
+                blocks: OVERRIDES.map(function (o) { return { row: [area(F + o[0], o[1], 12)] }; })
             },
             {
                 id: 'state', title: 'Section 4. Medical Examiner Determination (State)',

@@ -297,11 +297,32 @@
                             b.computed('Counted from the dates', 4, function (get) { return dayCount(get, 'away'); })] },
                     { row: [date(S + 'restrictedFrom', 'Job transfer or restriction: from', 3), date(S + 'restrictedTo', 'to', 3),
                             number(S + 'daysRestricted', 'Days restricted (Log column L)', 2),
-                            b.computed('Counted from the dates', 4, function (get) { return dayCount(get, 'restricted'); })] }
+                            b.computed('Counted from the dates', 4, function (get) { return dayCount(get, 'restricted'); })] },
+                    { row: [suggestion('Modified duty on this visit\u2019s work status note', function (get) {
+                                return get('work-status.status') === 'modified' && get('work-status.from')
+                                    ? { from: get('work-status.from'), to: get('work-status.to') || '' } : null;
+                            }, function (v) { return K.dates.toUs(v.from) + ' \u2013 ' + (v.to ? K.dates.toUs(v.to) : 'open'); },
+                            function (v, set) { set(S + 'restrictedFrom', v.from); if (v.to) set(S + 'restrictedTo', v.to); }),
+                            suggestion('Item 16 from the diagnosis (change it as needed)', function (get) {
+                                const v = get('case.diagnosis');
+                                return typeof v === 'string' && v.trim() ? v.trim() : null;
+                            }, function (v) { return v; }, function (v, set) { set(S + 'injury', v); })] }
                 ]
             }
         ]
     });
+
+    // A value this visit already holds elsewhere, offered for a field of the 301.
+    function suggestion(label, value, show, use) {
+        return { type: 'computed', label: label, width: 6, compute: function (get) {
+            const v = value(get);
+            return v ? show(v) : '';
+        }, action: { label: 'Use it', run: function (get, set) {
+            const v = value(get);
+            if (v)
+                use(v, set);
+        } } };
+    }
 
     function dayCount(get, kind) {
         const counts = K.rulesWorkplace.oshaDayCounts({

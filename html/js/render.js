@@ -54,6 +54,7 @@
         this.ctx = ctx;
         this.bindings = [];      // { path, type, elements, primary }
         this.computed = [];      // { item, output }
+        this.fillMarks = [];     // { row, key, marker }: rows a "Mark the rest" button filled
         this.statusBoxes = [];
         container.textContent = '';
         container.appendChild(this.buildHeader());
@@ -122,10 +123,24 @@
         }
     };
 
-    FormView.prototype.bind = function (path, type, elements) {
+    FormView.prototype.bind = function (path, type, elements, split) {
         const binding = { path: path, type: type, elements: elements };
         this.bindings.push(binding);
         const self = this;
+        // A field with `split` may turn what was typed, once left, into several fields'
+        // values ("145/92" into systolic and diastolic).
+        if (split) {
+            elements[0].addEventListener('change', function () {
+                const values = split(elements[0].value);
+                if (!values)
+                    return;
+                Object.keys(values).forEach(function (p) {
+                    self.ctx.set(p, values[p]);
+                    self.sync(p, null);
+                    self.ctx.changed(p);
+                });
+            });
+        }
         elements.forEach(function (input) {
             const handler = function () {
                 let value;
@@ -183,6 +198,61 @@
         const ctx = this.ctx;
         this.bindings.forEach(function (b) { show(b, ctx.get(b.path)); });
         this.refreshComputed();
+        this.refreshFillMarks();
+    };
+
+    function markedKeys(ctx, marker) {
+        const v = ctx.get(marker);
+        return typeof v === 'string' && v.trim() ? v.trim().split(/\s+/) : [];
+    }
+
+    FormView.prototype.refreshFillMarks = function () {
+        const ctx = this.ctx;
+        this.fillMarks.forEach(function (m) {
+            const marked = markedKeys(ctx, m.marker).indexOf(m.key) >= 0;
+            m.row.classList.toggle('filled-rest', marked);
+            if (marked)
+                m.row.title = 'Filled by \u201c' + m.label + '\u201d; changes when you answer it';
+            else
+                m.row.removeAttribute('title');
+        });
+    };
+
+    // A choices block with `fillRest: { value, label, marker }` offers a button that
+    // gives every unanswered item that value. The items it filled are listed in the
+    // record field `marker` (space-separated keys) and shown marked until changed.
+    FormView.prototype.buildFillRest = function (block) {
+        const self = this;
+        const fill = block.fillRest;
+        const button = el('button', 'small-button fill-rest', fill.label);
+        button.type = 'button';
+        button.addEventListener('click', function () {
+            const keys = markedKeys(self.ctx, fill.marker);
+            block.items.forEach(function (item) {
+                const v = self.ctx.get(item.path);
+                if (typeof v === 'string' && v !== '')
+                    return;
+                self.ctx.set(item.path, fill.value);
+                self.sync(item.path, null);
+                keys.push(item.path.slice(item.path.indexOf('.') + 1));
+            });
+            self.ctx.set(fill.marker, keys.join(' '));
+            self.refreshFillMarks();
+            self.ctx.changed(fill.marker);
+        });
+        return button;
+    };
+
+    // The examiner's own answer to an item ends its "filled" mark.
+    FormView.prototype.unmarkFilled = function (fill, key) {
+        const keys = markedKeys(this.ctx, fill.marker);
+        const at = keys.indexOf(key);
+        if (at < 0)
+            return;
+        keys.splice(at, 1);
+        this.ctx.set(fill.marker, keys.join(' '));
+        this.refreshFillMarks();
+        this.ctx.changed(fill.marker);
     };
 
     FormView.prototype.refreshComputed = function () {
@@ -307,7 +377,7 @@
             hint.id = id + '-hint';
             wrap.appendChild(hint);
         }
-        this.bind(f.path, f.type === 'select' ? 'select' : 'text', [input]);
+        this.bind(f.path, f.type === 'select' ? 'select' : 'text', [input], f.split);
         return wrap;
     };
 
@@ -352,6 +422,11 @@
         head.appendChild(heads);
         if (block.comment)
             head.appendChild(el('span', 'choices-comment', 'Comment'));
+        if (block.fillRest) {
+            const tools = el('div', 'choices-tools');
+            tools.appendChild(this.buildFillRest(block));
+            wrap.appendChild(tools);
+        }
         wrap.appendChild(head);
         block.items.forEach(function (item) {
             const row = el('div', 'choice-row' + (block.comment ? ' with-comment' : ''));
@@ -369,6 +444,16 @@
             group.appendChild(options);
             row.appendChild(group);
             self.bind(item.path, 'radio', inputs);
+            if (block.fillRest) {
+                const key = item.path.slice(item.path.indexOf('.') + 1);
+                self.fillMarks.push({ row: row, key: key, marker: block.fillRest.marker, label: block.fillRest.label });
+                const unmark = function () { self.unmarkFilled(block.fillRest, key); };
+                group.addEventListener('change', unmark);
+                group.addEventListener('keydown', function (event) {
+                    if (event.key === 'Delete' || event.key === 'Backspace')
+                        unmark();
+                });
+            }
             if (item.commentPath) {
                 const id = idFor(item.commentPath);
                 const cl = el('label', 'sr-only', item.label + ': comment');
@@ -415,7 +500,7 @@
                     const input = self.makeControl(cell, id);
                     td.appendChild(decorate(input, cell));
                     td.dataset.path = cell.path;
-                    self.bind(cell.path, 'text', [input]);
+                    self.bind(cell.path, 'text', [input], cell.split);
                 }
                 tr.appendChild(td);
             });

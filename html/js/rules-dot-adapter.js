@@ -6,6 +6,7 @@
     const K = root.Kestrova;
     const F = 'mcsa-5875.';
     const C = 'mcsa-5876.';
+    const WS = 'work-status.';
 
     // Input key of the rules -> record path (the field a finding links to).
     const FIELDS = {
@@ -29,8 +30,22 @@
         'certificate.examinerPhone': 'provider.phone', 'certificate.examinerOccupation': 'provider.occupation',
         'certificate.examinerLicense': 'provider.licenseNumber', 'certificate.examinerLicenseState': 'provider.licenseState',
         'certificate.examinerNrNumber': 'provider.nrNumber', 'certificate.examinerSigned': C + 'examinerSigned',
-        'certificate.certificateDate': C + 'signedDate'
+        'certificate.certificateDate': C + 'signedDate',
+        'bp.treated': 'visit.bpTreated', 'bp.history': F + 'bpHistory',
+        'history.surgery': F + 'surgery', 'history.surgeryText': F + 'surgeryText', 'history.medications': F + 'medications',
+        'history.medicationsText': F + 'medicationsText', 'history.comments': F + 'historyComments',
+        'workStatus.safetySensitive': WS + 'safetySensitive', 'workStatus.status': WS + 'status', 'workStatus.drivingHours': 'visit.resMHours',
+        'overrides.bp': F + 'overrideBp', 'overrides.vision': F + 'overrideVision', 'overrides.hearing': F + 'overrideHearing',
+        'overrides.workStatus': F + 'overrideWorkStatus'
     };
+
+    // 'history.hhHead' -> 'mcsa-5875.hhHead', 'systems.sysSkinNote' -> 'mcsa-5875.sysSkinNote'.
+    function fieldPath(key) {
+        if (FIELDS[key])
+            return FIELDS[key];
+        const m = /^(history|systems)\.([A-Za-z0-9]+)$/.exec(key || '');
+        return m ? F + m[2] : '';
+    }
 
     function input(get) {
         function str(path) {
@@ -61,7 +76,10 @@
             amendment: { amended: flag(F + 'amended'), reason: str(F + 'amendedReason'), date: str(F + 'amendedDate'),
                          signed: flag(F + 'amendedSigned') },
             bp: { sys: str('visit.bpSys'), dia: str('visit.bpDia'), sys2: str('visit.bpSys2'), dia2: str('visit.bpDia2'),
-                  treated: flag('visit.bpTreated') },
+                  treated: flag('visit.bpTreated'), historyHbp: str(F + 'hhBloodPressure'), history: str(F + 'bpHistory'),
+                  medications: str(F + 'medicationsText'), medicationsReviewed: flag(F + 'bpMedsReviewed') },
+            overrides: { bp: str(F + 'overrideBp'), vision: str(F + 'overrideVision'), hearing: str(F + 'overrideHearing'),
+                         workStatus: str(F + 'overrideWorkStatus') },
             vision: {
                 rightUnc: str('visit.visRightUnc'), leftUnc: str('visit.visLeftUnc'), bothUnc: str('visit.visBothUnc'),
                 rightCor: str('visit.visRightCor'), leftCor: str('visit.visLeftCor'), bothCor: str('visit.visBothCor'),
@@ -91,19 +109,44 @@
         };
     }
 
+    // The MCSA-5875's health history and body systems, item by item.
+    function completeness(get) {
+        function str(path) {
+            const v = get(path);
+            return typeof v === 'string' ? v : '';
+        }
+        const dot = K.formsDot;
+        return {
+            history: {
+                surgery: str(F + 'surgery'), surgeryText: str(F + 'surgeryText'),
+                medications: str(F + 'medications'), medicationsText: str(F + 'medicationsText'),
+                comments: str(F + 'historyComments'),
+                items: dot.HISTORY.map(function (h, i) { return { key: h[0], label: h[1], number: String(i + 1), answer: str(F + h[0]) }; })
+            },
+            systems: dot.SYSTEMS.map(function (sys, i) {
+                return { key: sys[0], label: sys[1], number: String(i + 1), value: str(F + sys[0]), note: str(F + sys[0] + 'Note') };
+            })
+        };
+    }
+
     function validate(record) {
         const get = function (path) { return K.record.getValue(record, path); };
-        const values = input(get);
+        const values = Object.assign(input(get), completeness(get));
         values.withCertificate = record.forms.indexOf('mcsa-5876') >= 0;
+        if (record.forms.indexOf('work-status') >= 0) {
+            values.workStatus = { safetySensitive: typeof get(WS + 'safetySensitive') === 'string' ? get(WS + 'safetySensitive') : '',
+                                  status: typeof get(WS + 'status') === 'string' ? get(WS + 'status') : '',
+                                  drivingHours: typeof get('visit.resMHours') === 'string' ? get('visit.resMHours') : '' };
+        }
         return K.rulesDot.validate(values).map(function (f) {
             const out = Object.assign({}, f);
-            out.field = FIELDS[f.field] || '';
-            out.forms = ['mcsa-5875', 'mcsa-5876'];
+            out.field = fieldPath(f.field);
+            out.forms = f.rule === 'D17' ? ['mcsa-5875', 'mcsa-5876', 'work-status'] : ['mcsa-5875', 'mcsa-5876'];
             return out;
         });
     }
 
-    const api = { input: input, validate: validate, FIELDS: FIELDS };
+    const api = { input: input, validate: validate, FIELDS: FIELDS, fieldPath: fieldPath };
     root.Kestrova.rulesDotAdapter = api;
     K.forms.registerValidator({ id: 'dot', forms: ['mcsa-5875', 'mcsa-5876'], validate: validate });
 })(typeof globalThis !== 'undefined' ? globalThis : this);

@@ -1,4 +1,4 @@
-// DOT/FMCSA driver examination rules D1-D14: pure functions on plain values
+// DOT/FMCSA driver examination rules D1-D18: pure functions on plain values
 // (numbers as texts or numbers, dates as 'YYYY-MM-DD'). Each finding names its
 // rule, whether it blocks ('error') or only warns ('warning'), the regulation, and the
 // input it is about (`field`, a key of the input object, mapped to a form field by
@@ -13,7 +13,7 @@
         D1: '49 CFR 391.45(b)',
         D2: '49 CFR 391.43(f), 391.45',
         D3: '49 CFR 391.41(b)(6)',
-        D4: '49 CFR 391.41(b)(6); FMCSA hypertension guidance',
+        D4: '49 CFR 391.41(b)(6); Medical Examiner\u2019s Handbook, hypertension table',
         D5: '49 CFR 391.41(b)(10)',
         D6: '49 CFR 391.44',
         D7: '49 CFR 391.41(b)(11)',
@@ -23,7 +23,10 @@
         D11: '49 CFR 390.103, 390.111',
         D12: '49 CFR 391.11(b)(1)',
         D13: '49 CFR 390.105(b)',
-        D14: '49 CFR 391.64'
+        D14: '49 CFR 391.64',
+        D16: '49 CFR 391.43(f)',
+        D17: '49 CFR 391.41(a), 391.43(f)',
+        D18: '49 CFR 391.43(f); Medical Examiner\u2019s Handbook'
     };
 
     const ISSUING = ['meets2y', 'periodic'];
@@ -136,8 +139,11 @@
         return sectionExpiry(input, which ? section(input, which === 'state') : certification(input));
     }
 
-    // Blood-pressure stage of one reading, and the longest certificate it allows.
-    function bpStage(systolic, diastolic, treated) {
+    // Blood-pressure stage of one reading, and the longest certificate it allows
+    // (Medical Examiner's Handbook, hypertension table). `history` is the examiner's
+    // answer: 'first' (first certification), 'known' (recertification with known
+    // hypertension) or 'stage3' (recertification after stage 3 hypertension).
+    function bpStage(systolic, diastolic, treated, history) {
         const s = num(systolic), d = num(diastolic);
         if (!known(s) || !known(d))
             return { stage: 'unknown', label: 'Not recorded', maxMonths: NaN };
@@ -145,10 +151,17 @@
             return { stage: 'stage3', label: 'Stage 3 hypertension (\u2265 180/110)', maxMonths: 0 };
         if (s >= 160 || d >= 100)
             return { stage: 'stage2', label: 'Stage 2 hypertension (160\u2013179/100\u2013109)', maxMonths: 3 };
-        if (s >= 140 || d >= 90)
-            return { stage: 'stage1', label: 'Stage 1 hypertension (140\u2013159/90\u201399)', maxMonths: 12 };
-        if (treated)
-            return { stage: 'treated', label: 'Below 140/90, treated hypertension', maxMonths: 12 };
+        if (s >= 140 || d >= 90) {
+            if (history === 'known' || history === 'stage3')
+                return { stage: 'stage1', label: 'Stage 1 hypertension (140\u2013159/90\u201399) at recertification with known hypertension',
+                         maxMonths: 3 };
+            return { stage: 'stage1', label: 'Stage 1 hypertension (140\u2013159/90\u201399)', maxMonths: 12,
+                     undecided: history !== 'first' };
+        }
+        if (history === 'stage3')
+            return { stage: 'treated', label: 'Below 140/90 after stage 3 hypertension', maxMonths: 6 };
+        if (treated || history === 'known')
+            return { stage: 'treated', label: 'Below 140/90, treated or known hypertension', maxMonths: 12 };
         return { stage: 'normal', label: 'Below 140/90', maxMonths: 24 };
     }
 
@@ -158,6 +171,39 @@
         if (known(num(bp.sys2)) && known(num(bp.dia2)))
             return { sys: bp.sys2, dia: bp.dia2, second: true };
         return { sys: bp.sys, dia: bp.dia, second: false };
+    }
+
+    // Treated hypertension: the box ticked, or "high blood pressure" answered yes.
+    function bpTreated(bp) {
+        return !!(bp && (bp.treated || bp.historyHbp === 'yes'));
+    }
+
+    // The stage of the deciding reading, with what the record says of treatment.
+    function bpDecision(bp) {
+        bp = bp || {};
+        const reading = decidingReading(bp);
+        return bpStage(reading.sys, reading.dia, bpTreated(bp), bp.history);
+    }
+
+    // Common antihypertensive names and class endings. A match only asks the examiner.
+    const ANTIHYPERTENSIVE = new RegExp('\\b(\\w+(pril|sartan|olol|dipine|thiazide|azosin)|amlodipine|chlorthalidone|'
+        + 'indapamide|furosemide|torsemide|bumetanide|spironolactone|eplerenone|hydralazine|clonidine|methyldopa|minoxidil|'
+        + 'guanfacine|aliskiren|verapamil|diltiazem|labetalol|carvedilol|triamterene|amiloride|'
+        + 'hctz|ace inhibitor|beta blocker|calcium channel blocker|diuretic|water pill|blood pressure)\\b', 'i');
+
+    function antihypertensiveIn(text) {
+        if (typeof text !== 'string')
+            return '';
+        const match = ANTIHYPERTENSIVE.exec(text);
+        return match ? match[0] : '';
+    }
+
+    // Kinds of blocking findings the examiner may override with a written reason.
+    const OVERRIDABLE = { bp: 'blood pressure', vision: 'vision', hearing: 'hearing', workStatus: 'work status' };
+
+    function overridable(f, kind) {
+        f.override = kind;
+        return f;
     }
 
     // D1, D2 on one section: its period and its expiration date.
@@ -213,30 +259,68 @@
         return out;
     }
 
-    // D3, D4: second reading and the certification period the pressure allows.
+    // A blood-pressure box: a number, or a text that is not one (shown in the message).
+    function bpValue(text) {
+        return { n: num(text), text: typeof text === 'string' ? text.trim() : '' };
+    }
+
+    // D3, D4, D15: second reading, the certification period the pressure allows,
+    // a stage 3 reading that a lower one followed, and treatment.
     function checkBloodPressure(input) {
         const out = [];
         const bp = input.bp || {};
+        const issuing = isIssuing(input);
+        const boxes = [['bp.sys', 'Systolic'], ['bp.dia', 'Diastolic'], ['bp.sys2', 'Second systolic'], ['bp.dia2', 'Second diastolic']];
+        const notNumbers = boxes.filter(function (b) {
+            const v = bpValue(bp[b[0].slice(3)]);
+            return v.text !== '' && !known(v.n);
+        });
+        notNumbers.forEach(function (b) {
+            out.push(finding('D4', issuing ? 'error' : 'warning', b[1] + ' blood pressure "' + bpValue(bp[b[0].slice(3)]).text.slice(0, 20)
+                + '" is not a number: enter the systolic and diastolic values in their own boxes.', b[0]));
+        });
+        if (notNumbers.length)
+            return out;
         const s = num(bp.sys), d = num(bp.dia);
         if (!known(s) || !known(d)) {
-            out.push(finding('D4', isIssuing(input) ? 'error' : 'warning', 'Record the blood pressure (systolic and diastolic).',
+            out.push(finding('D4', issuing ? 'error' : 'warning', 'Record the blood pressure (systolic and diastolic).',
                 known(s) ? 'bp.dia' : 'bp.sys'));
             return out;
         }
-        if ((s > 139 || d > 89) && !(known(num(bp.sys2)) && known(num(bp.dia2))))
+        const second = known(num(bp.sys2)) && known(num(bp.dia2));
+        if ((s > 139 || d > 89) && !second)
             out.push(finding('D3', 'warning', 'Blood pressure ' + s + '/' + d + ' is above 139/89: take and record a second reading.', 'bp.sys2'));
-        const reading = decidingReading(bp);
-        const stage = bpStage(reading.sys, reading.dia, bp.treated);
-        if (!isIssuing(input))
+        const stage = bpDecision(bp);
+        if (second && bpStage(s, d).stage === 'stage3' && stage.stage !== 'stage3')
+            out.push(finding('D15', 'warning', 'The first reading ' + s + '/' + d + ' is in stage 3 (\u2265 180/110) although the second is lower: '
+                + 'record in the history review why the second reading decides.', 'bp.sys', CITE.D4));
+        const medicine = antihypertensiveIn(bp.medications);
+        if (medicine && !bpTreated(bp) && !bp.medicationsReviewed)
+            out.push(finding('D15', 'warning', 'The medication list names "' + medicine + '", which may treat high blood pressure: '
+                + 'tick "On treatment for hypertension" (a certificate of at most 12 months), or confirm it is taken for something else.',
+                'bp.treated', CITE.D4));
+        if (!issuing)
             return out;
-        const months = certificateMonths(input);
         const cert = certification(input);
-        if (stage.stage === 'stage3')
-            out.push(finding('D4', 'warning', stage.label + ': the driver should be disqualified; once at or below 140/90, certify at 6-month intervals.',
-                cert.determinationField));
-        else if (known(months) && months > stage.maxMonths)
-            out.push(finding('D4', 'warning', stage.label + ' allows a certificate of at most ' + stage.maxMonths
-                + ' months' + (stage.stage === 'stage2' ? ' (one time)' : '') + '; this one is for ' + months + ' months.', cert.periodField));
+        const periodField = cert.determination === 'meets2y' ? cert.determinationField : cert.periodField;
+        if (stage.stage === 'stage3') {
+            out.push(overridable(finding('D4', 'error', stage.label + ' on the deciding reading: the driver is not certified. '
+                + 'Once at or below 140/90 under treatment, certify for 6 months at a time.', cert.determinationField), 'bp'));
+            return out;
+        }
+        if (stage.undecided && longerThan(input, 3)) {
+            out.push(finding('D15', 'error', stage.label + ': answer "first certification or recertification with known hypertension"; '
+                + 'it decides between 12 months and a one-time 3 months.', 'bp.history', CITE.D4));
+            return out;
+        }
+        if (longerThan(input, stage.maxMonths)) {
+            const months = certificateMonths(input);
+            const treatedNote = stage.stage === 'treated' && bp.historyHbp === 'yes' && !bp.treated
+                ? ' (the health history answers "high blood pressure: yes")' : '';
+            out.push(overridable(finding('D4', 'error', stage.label + treatedNote + ' allows a certificate of at most ' + stage.maxMonths
+                + ' months' + (stage.stage === 'stage2' ? ' (one time)' : '')
+                + (known(months) ? '; this one is for ' + months + ' months.' : '; this one runs longer.'), periodField), 'bp'));
+        }
         return out;
     }
 
@@ -320,19 +404,21 @@
                 if (!r.recorded)
                     out.push(finding('D5', 'error', eye.name + ': record the visual acuity (20/__).', 'vision.' + eye.unc));
                 else if (!r.passes)
-                    out.push(finding('D5', failSeverity, eye.name + ' does not reach 20/40, with or without correction.',
-                        'vision.' + (known(acuity(v[eye.cor])) ? eye.cor : eye.unc)));
+                    out.push(overridable(finding('D5', failSeverity, eye.name + ' does not reach 20/40, with or without correction.',
+                        'vision.' + (known(acuity(v[eye.cor])) ? eye.cor : eye.unc)), 'vision'));
             });
             single.forEach(function (r) {
                 const eye = r.eye;
                 if (!known(r.degrees))
                     out.push(finding('D5', 'error', eye.name + ': record the horizontal field of vision in degrees.', 'vision.' + eye.field));
                 else if (!r.fieldPasses)
-                    out.push(finding('D5', failSeverity, eye.name + ': horizontal field ' + r.degrees + '\u00b0 is below 70\u00b0.', 'vision.' + eye.field));
+                    out.push(overridable(finding('D5', failSeverity, eye.name + ': horizontal field ' + r.degrees + '\u00b0 is below 70\u00b0.',
+                        'vision.' + eye.field), 'vision'));
             });
             lensesNeeded = results.some(function (r) { return r.passes && !r.unaided; });
             if (v.color === 'no')
-                out.push(finding('D5', failSeverity, 'The driver must recognise the colours of traffic signals (red, green, amber).', 'vision.color'));
+                out.push(overridable(finding('D5', failSeverity, 'The driver must recognise the colours of traffic signals (red, green, amber).',
+                    'vision.color'), 'vision'));
         }
         if (v.color !== 'yes' && v.color !== 'no')
             out.push(finding('D5', 'error', 'Record whether the driver recognises red, green and amber.', 'vision.color'));
@@ -374,8 +460,8 @@
                 parts.push('forced whisper heard at ' + Math.max.apply(null, whispers) + ' ft (5 ft needed)');
             if (known(averages.better))
                 parts.push('better-ear average ' + (Math.round(averages.better * 10) / 10) + ' dB (40 dB or less needed)');
-            out.push(finding('D7', issuing ? 'error' : 'warning', 'Hearing standard not met: ' + parts.join('; ') + '.',
-                whispers.length ? 'hearing.whisperRight' : 'hearing.r500'));
+            out.push(overridable(finding('D7', issuing ? 'error' : 'warning', 'Hearing standard not met: ' + parts.join('; ') + '.',
+                whispers.length ? 'hearing.whisperRight' : 'hearing.r500'), 'hearing'));
         }
         if ((h.aid === 'right' || h.aid === 'left' || h.aid === 'both') && !h.hearingAidBox)
             out.push(finding('D7', 'error', 'A hearing aid is used: tick "Wearing hearing aid" (shown on both forms).', 'hearing.hearingAidBox'));
@@ -518,7 +604,9 @@
     // D12: interstate drivers are at least 21.
     function checkAge(input) {
         const age = dates.ageOn(input.dob, input.examDate);
-        if (known(age) && age < 21 && !input.intrastateOnly)
+        // Implausible dates get their own finding; no age is told from them.
+        const plausible = [input.dob, input.examDate].every(function (t) { const date = dates.parse(t); return !!date && date.y >= 1900; }) && age <= 110;
+        if (known(age) && plausible && age < 21 && !input.intrastateOnly)
             return [finding('D12', 'warning', 'The driver is ' + age + ': interstate commerce requires age 21; tick "Intrastate only" if that applies.', 'dob')];
         return [];
     }
@@ -540,11 +628,99 @@
             : [];
     }
 
+    function numbersOf(items) {
+        const shown = items.slice(0, 8).map(function (i) { return i.number; }).join(', ');
+        return shown + (items.length > 8 ? ' and ' + (items.length - 8) + ' more' : '');
+    }
+
+    // D16: the MCSA-5875 filled completely: every history item answered and every
+    // "yes" commented; every body system Normal or Abnormal and every Abnormal described.
+    function checkCompleteness(input) {
+        const out = [];
+        const severity = isIssuing(input) ? 'error' : 'warning';
+        const h = input.history;
+        if (h) {
+            const open = function (v) { return blank(v); };
+            [['surgery', 'surgeryText', 'Surgery'], ['medications', 'medicationsText', 'Medications']].forEach(function (q) {
+                if (open(h[q[0]]))
+                    out.push(finding('D16', severity, 'Health history: answer "' + q[2] + '" (yes, no or not sure).', 'history.' + q[0]));
+                else if (h[q[0]] === 'yes' && blank(h[q[1]]))
+                    out.push(finding('D16', severity, 'Health history: "' + q[2] + '" is answered yes; list and explain.', 'history.' + q[1]));
+            });
+            const items = h.items || [];
+            const unanswered = items.filter(function (i) { return open(i.answer); });
+            if (unanswered.length)
+                out.push(finding('D16', severity, 'Health history: ' + unanswered.length + (unanswered.length === 1 ? ' item is' : ' items are')
+                    + ' unanswered (' + numbersOf(unanswered) + '). Answer each, or use "Mark the rest No".', 'history.' + unanswered[0].key));
+            const yes = items.filter(function (i) { return i.answer === 'yes'; });
+            if (yes.length && blank(h.comments))
+                out.push(finding('D16', severity, 'Health history: comment on the "yes" answer' + (yes.length === 1 ? '' : 's')
+                    + ' (' + numbersOf(yes) + ').', 'history.comments'));
+        }
+        const systems = input.systems || [];
+        const unmarked = systems.filter(function (sys) { return sys.value !== 'normal' && sys.value !== 'abnormal'; });
+        if (unmarked.length)
+            out.push(finding('D16', severity, 'Physical examination: ' + unmarked.length + (unmarked.length === 1 ? ' body system is' : ' body systems are')
+                + ' neither Normal nor Abnormal (' + numbersOf(unmarked) + '). Mark each, or use "Mark the rest Normal".',
+                'systems.' + unmarked[0].key));
+        systems.forEach(function (sys) {
+            if (sys.value === 'abnormal' && blank(sys.note))
+                out.push(finding('D16', severity, 'Physical examination: ' + sys.number + '. ' + sys.label + ' is Abnormal; describe the finding in its comment.',
+                    'systems.' + sys.key + 'Note'));
+        });
+        return out;
+    }
+
+    // D17: the same visit's work status note must not bar what the certificate allows.
+    function checkWorkStatus(input) {
+        const w = input.workStatus;
+        if (!w || !isIssuing(input))
+            return [];
+        const bars = [];
+        if (w.safetySensitive === 'no')
+            bars.push({ text: 'no DOT safety-sensitive duties', field: 'workStatus.safetySensitive' });
+        if (w.status === 'off')
+            bars.push({ text: 'off work', field: 'workStatus.status' });
+        const driving = num(w.drivingHours);
+        if (known(driving) && driving === 0)
+            bars.push({ text: 'driving 0 hours a day', field: 'workStatus.drivingHours' });
+        if (!bars.length)
+            return [];
+        return [overridable(finding('D17', 'error', 'The work status note of this visit says: '
+            + bars.map(function (b) { return b.text; }).join('; ')
+            + '. A certificate that qualifies the driver tells another story: change one of them, or record the reason.',
+            bars[0].field), 'workStatus')];
+    }
+
+    // D18: a blocking blood-pressure, vision, hearing or work-status finding stands
+    // unless the examiner recorded a reason; then it is listed as overridden and no
+    // longer blocks. A reason with nothing to override is pointed out.
+    function applyOverrides(findings, overrides) {
+        overrides = overrides || {};
+        const used = {};
+        const out = findings.map(function (f) {
+            const reason = f.override && f.severity === 'error' && !blank(overrides[f.override]) ? overrides[f.override].trim() : '';
+            if (!reason)
+                return f;
+            used[f.override] = true;
+            return Object.assign({}, f, { severity: 'warning', overridden: reason,
+                message: 'overridden: ' + reason + ' \u2014 ' + f.message });
+        });
+        Object.keys(OVERRIDABLE).forEach(function (kind) {
+            if (!blank(overrides[kind]) && !used[kind])
+                out.push(finding('D18', 'warning', 'An override reason for ' + OVERRIDABLE[kind]
+                    + ' is recorded but no blocking ' + OVERRIDABLE[kind] + ' finding needs it; clear it if it no longer applies.',
+                    'overrides.' + kind));
+        });
+        return out;
+    }
+
     function validate(input) {
-        return [].concat(
+        return applyOverrides([].concat(
             checkExpiry(input), checkBloodPressure(input), checkVision(input), checkHearing(input),
             checkInsulin(input), checkPending(input), checkCertificate(input), checkAmendment(input), checkRegistry(input),
-            checkAge(input), checkReporting(input), checkLegacy(input));
+            checkAge(input), checkReporting(input), checkLegacy(input), checkCompleteness(input), checkWorkStatus(input)),
+            input.overrides);
     }
 
     const api = {
@@ -555,6 +731,10 @@
         computeExpiry: computeExpiry,
         bpStage: bpStage,
         decidingReading: decidingReading,
+        bpTreated: bpTreated,
+        bpDecision: bpDecision,
+        antihypertensiveIn: antihypertensiveIn,
+        OVERRIDABLE: OVERRIDABLE,
         acuity: acuity,
         hearingAverages: hearingAverages,
         checkExpiry: checkExpiry,
@@ -569,6 +749,9 @@
         checkAge: checkAge,
         checkReporting: checkReporting,
         checkLegacy: checkLegacy,
+        checkCompleteness: checkCompleteness,
+        checkWorkStatus: checkWorkStatus,
+        applyOverrides: applyOverrides,
         validate: validate
     };
     root.Kestrova = root.Kestrova || {};

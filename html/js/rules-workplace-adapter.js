@@ -53,16 +53,50 @@
         const forms = ['drug-alcohol'];
         const authority = r.str(DA + 'authority');
         const alcohol = { authority: authority, screenResult: r.str(DA + 'screenResult'), screenTime: r.str(DA + 'screenTime'),
-                          confirmationResult: r.str(DA + 'confirmResult'), confirmationTime: r.str(DA + 'confirmTime') };
+                          confirmationResult: r.str(DA + 'confirmResult'), confirmationTime: r.str(DA + 'confirmTime'),
+                          confirmationRole: r.str(DA + 'confirmRole'), confirmationOnEbt: r.flag(DA + 'confirmOnEbt'),
+                          delayReason: r.str(DA + 'confirmDelayReason') };
         const fields = { volumeMl: DA + 'volumeMl', temperature: DA + 'temperature', temperatureInRange: DA + 'temperatureInRange',
                          temperatureReadMinutes: DA + 'temperatureMinutes', screenResult: DA + 'screenResult',
-                         confirmationResult: DA + 'confirmResult', confirmationTime: DA + 'confirmTime' };
+                         confirmationResult: DA + 'confirmResult', confirmationTime: DA + 'confirmTime',
+                         confirmationRole: DA + 'confirmRole', confirmationOnEbt: DA + 'confirmOnEbt', delayReason: DA + 'confirmDelayReason',
+                         reason: DA + 'reason', reasonOther: DA + 'reasonOther' };
         return [].concat(
             run(W.T1, { authority: authority, volumeMl: r.str(DA + 'volumeMl'), temperature: r.str(DA + 'temperature'),
                         temperatureUnit: r.str(DA + 'temperatureUnit'), temperatureInRange: r.answer(DA + 'temperatureInRange'),
                         temperatureReadMinutes: r.str(DA + 'temperatureMinutes') }, fields, forms),
             run(W.T2, alcohol, fields, forms),
-            run(W.T3, alcohol, fields, forms));
+            run(W.T3, alcohol, fields, forms),
+            run(W.testReason, { authority: authority, reason: r.str(DA + 'reason'), reasonOther: r.str(DA + 'reasonOther') }, fields, forms));
+    }
+
+    // ---- dates as entered --------------------------------------------------------
+
+    const DATE_KIND = { 'patient.dob': 'dob', 'visit.examDate': 'exam' };
+
+    // Every date field of the included forms, once; a finding counts for each form that
+    // shows the field, and for the certificate when the examination report shows it.
+    function enteredDates(record) {
+        const r = reader(record);
+        const byPath = {};
+        K.forms.inPacketOrder(record.forms).forEach(function (id) {
+            K.forms.fieldsOf(K.forms.get(id)).forEach(function (entry) {
+                const f = entry.field;
+                if (f.type !== 'date')
+                    return;
+                if (!byPath[f.path])
+                    byPath[f.path] = { field: f.path, label: f.label, value: r.str(f.path), kind: DATE_KIND[f.path] || '', forms: [] };
+                if (byPath[f.path].forms.indexOf(id) < 0)
+                    byPath[f.path].forms.push(id);
+            });
+        });
+        const fields = Object.keys(byPath).map(function (p) { return byPath[p]; });
+        return W.DATES({ today: today(), fields: fields }).map(function (f) {
+            const forms = byPath[f.field].forms.slice();
+            if (forms.indexOf('mcsa-5875') >= 0 && forms.indexOf('mcsa-5876') < 0)
+                forms.push('mcsa-5876');
+            return Object.assign({}, f, { forms: forms });
+        });
     }
 
     // ---- OSHA ------------------------------------------------------------------
@@ -310,7 +344,8 @@
         { id: 'ca-17', forms: ['ca-17'], validate: ca17 },
         { id: 'feca-report', forms: ['ca-16', 'ca-20'], validate: report },
         { id: 'feca-signer', forms: ['ca-16', 'ca-17', 'ca-20'], validate: signer },
-        { id: 'identifiers', forms: K.forms.PACKET_ORDER, validate: identifiers }
+        { id: 'identifiers', forms: K.forms.PACKET_ORDER, validate: identifiers },
+        { id: 'dates', forms: K.forms.PACKET_ORDER, validate: enteredDates }
     ];
     VALIDATORS.forEach(function (v) { K.forms.registerValidator(v); });
 

@@ -13,7 +13,8 @@
  * Input shapes
  *   T1  { authority, volumeMl, temperature, temperatureUnit: 'C'|'F',
  *         temperatureInRange: bool (collector's box), temperatureReadMinutes }
- *   T2  { authority, screenResult, screenTime, confirmationResult, confirmationTime }
+ *   T2  { authority, screenResult, screenTime, confirmationResult, confirmationTime,
+ *         confirmationRole: 'BAT'|'STT', confirmationOnEbt: bool, delayReason }
  *   T3  { authority, screenResult, confirmationResult }
  *       authority: 'FMCSA' | 'FAA' | 'FRA' | 'FTA' | 'PHMSA' | 'USCG' | 'DOT' | 'non-DOT';
  *       the T rules stay silent for 'non-DOT' (employer policy, not Part 40).
@@ -56,6 +57,7 @@
  *   W5  { signerCredential, signerOccupation: 'md'|'do'|'pa'|'apn'|'chiropractor'|'other'|'',
  *         cosignedByPhysician: bool }
  *   ID1 { npi, groupNpi, ssn }
+ *   DATES { today, fields: [{ field, label, value, kind: 'dob'|'exam'|'' }] }
  */
 (function (root) {
     'use strict';
@@ -223,6 +225,8 @@
         return out;
     }
 
+    // The confirmation is by a BAT on an evidential breath tester (EBT); the screen may
+    // be by an STT or a BAT. Only a confirmation inside the 15-minute wait is a fatal flaw.
     function T2(input) {
         const i = input || {};
         const out = [];
@@ -234,17 +238,44 @@
                 'Screening result is 0.02 or higher: a confirmation test on an evidential breath tester is required.',
                 '49 CFR 40.247(b)', 'confirmationResult'));
         }
+        if (present(i.confirmationResult) || present(i.confirmationTime)) {
+            if (present(i.confirmationRole) && String(i.confirmationRole).toUpperCase() !== 'BAT') {
+                out.push(finding('T2', 'error',
+                    'The confirmation test is conducted by a breath alcohol technician (BAT); an STT conducts screening tests only.',
+                    '49 CFR 40.213(a), 40.251', 'confirmationRole'));
+            }
+            if (i.confirmationOnEbt !== true) {
+                out.push(finding('T2', 'error',
+                    'The confirmation test is conducted on an evidential breath testing device (EBT): record that it was.',
+                    '49 CFR 40.231(a)', 'confirmationOnEbt'));
+            }
+        }
         const wait = minutesBetweenTimes(i.screenTime, i.confirmationTime);
         if (wait !== null && wait < 15) {
             out.push(finding('T2', 'error',
-                'Confirmation test started ' + wait + ' minutes after the screening test; the waiting period is at least 15 minutes.',
-                '49 CFR 40.251(a)(1)', 'confirmationTime'));
-        } else if (wait !== null && wait > 30) {
-            out.push(finding('T2', 'error',
-                'Confirmation test started ' + wait + ' minutes after the screening test; it must begin within 30 minutes. Record the reason in Remarks.',
-                '49 CFR 40.251(a)(1)', 'confirmationTime'));
+                'Confirmation test started ' + wait + ' minutes after the screening test, before the 15-minute waiting period ended: '
+                    + 'a fatal flaw, the test is cancelled.',
+                '49 CFR 40.251(a)(1), 40.267(c)(1)', 'confirmationTime'));
+        } else if (wait !== null && wait > 30 && !present(i.delayReason)) {
+            out.push(finding('T2', 'warning',
+                'Confirmation test started ' + wait + ' minutes after the screening test; it should begin within 30 minutes. '
+                    + 'Record the reason for the delay (the test stands).',
+                '49 CFR 40.251(a)(1), 40.275', 'delayReason'));
         }
         return out;
+    }
+
+    const DOT_REASONS = ['preemployment', 'random', 'suspicion', 'postaccident', 'returnToDuty', 'followUp'];
+
+    // Reason for the test: "other" belongs to non-DOT testing and says what it is.
+    function testReason(input) {
+        const i = input || {};
+        if (i.reason === 'other' && !isNonDot(i.authority) && present(i.authority))
+            return [finding('T2', 'warning', 'A DOT test has one of the Part 40 reasons; "Other" is for non-DOT tests.',
+                '49 CFR 382.301\u2013382.311', 'reason')];
+        if (i.reason === 'other' && !present(i.reasonOther))
+            return [finding('T2', 'warning', 'Say what the other reason for the test is.', 'Employer policy', 'reasonOther')];
+        return [];
     }
 
     function T3(input) {
@@ -883,7 +914,7 @@
     function npiIsValid(npi) {
         if (typeof npi !== 'string' && typeof npi !== 'number') return false;
         const s = String(npi).trim();
-        if (!/^\d{10}$/.test(s)) return false;
+        if (!/^[12]\d{9}$/.test(s)) return false;
         const digits = '80840' + s;
         let sum = 0;
         for (let k = 0; k < digits.length; ++k) {
@@ -912,13 +943,52 @@
         for (const field of ['npi', 'groupNpi']) {
             if (present(i[field]) && !npiIsValid(i[field])) {
                 out.push(finding('ID-1', 'error',
-                    'Not a valid NPI: 10 digits with a correct check digit.', '45 CFR 162.406(a)', field));
+                    'Not a valid NPI: 10 digits beginning with 1 or 2, with a correct check digit.', '45 CFR 162.406(a)', field));
             }
         }
         if (present(i.ssn) && !ssnFormatIsValid(i.ssn)) {
             out.push(finding('ID-1', 'error',
                 'Not a valid SSN format (###-##-####; no 000, 666 or 9xx area, 00 group or 0000 serial).', 'SSA SSN format', 'ssn'));
         }
+        return out;
+    }
+
+    // ---- dates as entered -------------------------------------------------------
+
+    // Every date field: a stored text that is not a date, a year before 1900, a date
+    // of birth in the future or more than 110 years back, an exam date more than 30
+    // days from today. fields: [{ field, label, value, kind: 'dob' | 'exam' | '' }].
+    function DATES(input) {
+        const i = input || {};
+        const today = dayNumber(i.today);
+        const out = [];
+        (i.fields || []).forEach(function (f) {
+            if (!present(f.value)) return;
+            const value = String(f.value).trim();
+            const label = f.label || f.field;
+            const shape = /^(\d{4,})-\d{2}-\d{2}$/.exec(value);
+            if (shape && Number(shape[1]) < 1900) {
+                out.push(finding('Dates', 'error', label + ': the year ' + shape[1] + ' is before 1900; enter the year with four digits.',
+                    'Date entry', f.field));
+                return;
+            }
+            const n = dayNumber(value);
+            if (n === null) {
+                out.push(finding('Dates', 'error', label + ': "' + value.slice(0, 24) + '" is not a date; enter it as mm/dd/yyyy.',
+                    'Date entry', f.field));
+                return;
+            }
+            if (today === null) return;
+            if (f.kind === 'dob') {
+                if (n > today)
+                    out.push(finding('Dates', 'error', label + ' ' + formatUsDate(value) + ' is in the future.', 'Date entry', f.field));
+                else if (addYears(value, 110) < i.today)
+                    out.push(finding('Dates', 'error', label + ' ' + formatUsDate(value) + ' gives an age over 110.', 'Date entry', f.field));
+            } else if (f.kind === 'exam' && Math.abs(n - today) > 30) {
+                out.push(finding('Dates', 'error', label + ' ' + formatUsDate(value) + ' is ' + Math.abs(n - today) + ' days '
+                    + (n > today ? 'after' : 'before') + ' today (more than 30); check the date.', 'Date entry', f.field));
+            }
+        });
         return out;
     }
 
@@ -931,7 +1001,7 @@
         diagnosisIsPainOnly, npiIsValid, ssnFormatIsValid,
         RESPIRATOR_SECTION1_ITEMS, RESPIRATOR_SECTION2_ITEMS, RESPIRATOR_FULL_FACEPIECE_ITEMS,
         // rules
-        T1, T2, T3, O1, O2, O3, O4, O5, O6, L1, L2, L3, L4, L5, W1, W2, W3, W4, W5, ID1,
+        T1, T2, T3, O1, O2, O3, O4, O5, O6, L1, L2, L3, L4, L5, W1, W2, W3, W4, W5, ID1, DATES, testReason, DOT_REASONS,
     };
 
     root.Kestrova = root.Kestrova || {};

@@ -90,7 +90,7 @@
             'visit.fvc': '4.80', 'visit.fvcPct': '98', 'visit.fev1': '3.84', 'visit.fev1Pct': '97', 'visit.ratioLln': '70',
             'visit.spiroInterpretation': 'normal',
             'work-status.status': 'modified', 'work-status.from': exam, 'work-status.to': d.addDays(exam, 14),
-            'work-status.safetySensitive': 'no', 'work-status.signed': true, 'work-status.signedDate': exam,
+            'work-status.safetySensitive': 'yes', 'work-status.signed': true, 'work-status.signedDate': exam,
             'pre-placement.examType': 'periodic', 'pre-placement.colorVision': 'yes', 'pre-placement.baselineDate': d.addMonths(exam, -24),
             'pre-placement.determination': 'qualified', 'pre-placement.signed': true, 'pre-placement.signedDate': exam,
             'drug-alcohol.authority': 'FMCSA', 'drug-alcohol.reason': 'random', 'drug-alcohol.ccfId': 'SAMPLE0000001',

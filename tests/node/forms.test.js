@@ -36,9 +36,9 @@ test('form definitions are well formed', () => {
     }
 });
 
-test('every field a DOT finding links to is shown on a DOT form', () => {
+test('every field a DOT finding links to is shown on a DOT form or the work status note', () => {
     const shown = new Set();
-    for (const id of ['mcsa-5875', 'mcsa-5876'])
+    for (const id of ['mcsa-5875', 'mcsa-5876', 'work-status'])
         K.forms.fieldsOf(K.forms.get(id)).forEach(({ field }) => shown.add(field.path));
     for (const [key, recordPath] of Object.entries(K.rulesDotAdapter.FIELDS))
         assert.ok(shown.has(recordPath), key + ' -> ' + recordPath);

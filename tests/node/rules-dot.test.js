@@ -1,4 +1,4 @@
-// DOT/FMCSA rules D1-D14 at their thresholds.
+// DOT/FMCSA rules D1-D18 at their thresholds.
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
@@ -94,9 +94,9 @@ test('D4: a missing blood pressure blocks only a certificate', () => {
     }
 });
 
-test('D4: the certification period the pressure allows', () => {
+test('D4: a period longer than the pressure allows blocks the certificate', () => {
     const cases = [
-        // sys, dia, determination, period, warned
+        // sys, dia, determination, period, blocked
         ['139', '89', 'meets2y', '', false],
         ['140', '90', 'meets2y', '', true],
         ['140', '90', 'periodic', '1y', false],
@@ -105,12 +105,12 @@ test('D4: the certification period the pressure allows', () => {
         ['180', '110', 'periodic', '3m', true],
         ['180', '110', 'notMeet', '', false]
     ];
-    for (const [sys, dia, determination, period, warned] of cases) {
-        const input = base({ determination, period, bp: { sys, dia, sys2: sys, dia2: dia } });
+    for (const [sys, dia, determination, period, blocked] of cases) {
+        const input = base({ determination, period, bp: { sys, dia, sys2: sys, dia2: dia, history: 'first' } });
         input.expiryDate = rules.computeExpiry(input);
         const findings = rules.checkBloodPressure(input).filter((f) => f.rule === 'D4');
-        assert.equal(findings.length > 0, warned, `${sys}/${dia} ${determination} ${period}`);
-        findings.forEach((f) => assert.equal(f.severity, 'warning'));
+        assert.equal(findings.length > 0, blocked, `${sys}/${dia} ${determination} ${period}`);
+        findings.forEach((f) => assert.equal(f.severity, 'error'));
     }
 });
 

@@ -82,14 +82,18 @@ test.describe('alcohol', () => {
     });
 
     test.describe('T2 confirmation', () => {
+        const bat = { confirmationRole: 'BAT', confirmationOnEbt: true };
         table(r.T2, [
             ['screen 0.019 needs no confirmation', { screenResult: 0.019 }, []],
             ['screen 0.02 needs confirmation', { screenResult: 0.02 }, ['error confirmationResult']],
-            ['confirmed at 15 minutes', { screenResult: 0.03, screenTime: '10:00', confirmationResult: 0.03, confirmationTime: '10:15' }, []],
-            ['confirmed at 14 minutes', { screenResult: 0.03, screenTime: '10:00', confirmationResult: 0.03, confirmationTime: '10:14' }, ['error confirmationTime']],
-            ['confirmed at 30 minutes', { screenResult: 0.03, screenTime: '10:00', confirmationResult: 0.03, confirmationTime: '10:30' }, []],
-            ['confirmed at 31 minutes', { screenResult: 0.03, screenTime: '10:00', confirmationResult: 0.03, confirmationTime: '10:31' }, ['error confirmationTime']],
-            ['waiting period across midnight', { screenResult: 0.05, screenTime: '23:50', confirmationResult: 0.05, confirmationTime: '00:10' }, []],
+            ['confirmed at 15 minutes', { ...bat, screenResult: 0.03, screenTime: '10:00', confirmationResult: 0.03, confirmationTime: '10:15' }, []],
+            ['confirmed at 14 minutes: fatal flaw', { ...bat, screenResult: 0.03, screenTime: '10:00', confirmationResult: 0.03, confirmationTime: '10:14' }, ['error confirmationTime']],
+            ['confirmed at 30 minutes', { ...bat, screenResult: 0.03, screenTime: '10:00', confirmationResult: 0.03, confirmationTime: '10:30' }, []],
+            ['confirmed at 31 minutes asks for the reason', { ...bat, screenResult: 0.03, screenTime: '10:00', confirmationResult: 0.03, confirmationTime: '10:31' }, ['warning delayReason']],
+            ['confirmed at 45 minutes with the reason recorded', { ...bat, screenResult: 0.03, screenTime: '10:00', confirmationResult: 0.03, confirmationTime: '10:45', delayReason: 'EBT warming up' }, []],
+            ['waiting period across midnight', { ...bat, screenResult: 0.05, screenTime: '23:50', confirmationResult: 0.05, confirmationTime: '00:10' }, []],
+            ['confirmation by an STT', { ...bat, confirmationRole: 'STT', screenResult: 0.05, confirmationResult: 0.05 }, ['error confirmationRole']],
+            ['confirmation not recorded as on an EBT', { confirmationRole: 'BAT', screenResult: 0.05, confirmationResult: 0.05 }, ['error confirmationOnEbt']],
         ]);
     });
 

@@ -29,6 +29,8 @@ for (const a of K.forms.builders.ACTIVITIES) {
     resCleared[`visit.res${a.key.toUpperCase()}Limit`] = '';
 }
 
+const bat = { 'drug-alcohol.confirmRole': 'BAT', 'drug-alcohol.confirmOnEbt': true };
+
 const VISITS = [
     ['the test data passes', {}, []],
     // drug and alcohol testing
@@ -39,11 +41,23 @@ const VISITS = [
     ['non-DOT collection is not held to Part 40', { 'drug-alcohol.authority': 'non-DOT', 'drug-alcohol.volumeMl': '30' }, []],
     ['alcohol screen 0.02 without confirmation', { 'drug-alcohol.screenResult': '0.020' }, ['T2 error drug-alcohol.confirmResult']],
     ['confirmation 14 minutes after the screen, 0.04',
-        { 'drug-alcohol.screenResult': '0.05', 'drug-alcohol.confirmResult': '0.04', 'drug-alcohol.confirmTime': '09:44' },
+        { ...bat, 'drug-alcohol.screenResult': '0.05', 'drug-alcohol.confirmResult': '0.04', 'drug-alcohol.confirmTime': '09:44' },
         ['T2 error drug-alcohol.confirmTime', 'T3 warning drug-alcohol.confirmResult']],
     ['confirmation 15 minutes after the screen, 0.039',
-        { 'drug-alcohol.screenResult': '0.04', 'drug-alcohol.confirmResult': '0.039', 'drug-alcohol.confirmTime': '09:45' },
+        { ...bat, 'drug-alcohol.screenResult': '0.04', 'drug-alcohol.confirmResult': '0.039', 'drug-alcohol.confirmTime': '09:45' },
         ['T3 warning drug-alcohol.confirmResult']],
+    ['confirmation 40 minutes after the screen, no reason',
+        { ...bat, 'drug-alcohol.screenResult': '0.02', 'drug-alcohol.confirmResult': '0.02', 'drug-alcohol.confirmTime': '10:10' },
+        ['T2 warning drug-alcohol.confirmDelayReason', 'T3 warning drug-alcohol.confirmResult']],
+    ['confirmation by an STT, not on an EBT',
+        { 'drug-alcohol.screenResult': '0.05', 'drug-alcohol.confirmResult': '0.05', 'drug-alcohol.confirmTime': '09:50',
+          'drug-alcohol.confirmRole': 'STT' },
+        ['T2 error drug-alcohol.confirmRole', 'T2 error drug-alcohol.confirmOnEbt', 'T3 warning drug-alcohol.confirmResult']],
+    ['DOT test with the reason "other"', { 'drug-alcohol.reason': 'other' }, ['T2 warning drug-alcohol.reason']],
+    ['non-DOT test with the reason "other" named', { 'drug-alcohol.authority': 'non-DOT', 'drug-alcohol.reason': 'other',
+        'drug-alcohol.reasonOther': 'Company policy, post-incident' }, []],
+    ['NPI beginning with 3 (check digit correct)', { 'provider.npi': '3000000000' }, ['ID-1 error provider.npi']],
+    ['a visit date typed as 3/4/26 (year 0026)', { 'case.injuryDate': '0026-03-04' }, ['Dates error case.injuryDate']],
     // OSHA 301 and the 300 Log
     ['301 completed on day 7', { 'osha-301.learnedDate': d.addDays(exam, -7) }, []],
     ['301 completed on day 8', { 'osha-301.learnedDate': d.addDays(exam, -8) }, ['O-1 warning osha-301.completedDate']],

@@ -1,0 +1,115 @@
+// Visits at the thresholds of the certificate rules: blood-pressure stages and
+// treatment (D4, D15), a complete MCSA-5875 (D16), the work status note (D17),
+// overrides (D18) and dates. Each visit is a change to the test data; the expected
+// list is every DOT or date finding as 'rule severity field'.
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert/strict');
+
+const K = require('./page-scripts.js')();
+const d = K.dates;
+const F = 'mcsa-5875.';
+
+function visit(changes, forms) {
+    const record = K.record.emptyRecord(forms || ['mcsa-5875', 'mcsa-5876']);
+    const values = Object.assign(K.testData.values(), { [F + 'reported']: true }, changes);
+    for (const [p, v] of Object.entries(values))
+        K.record.setValue(record, p, v);
+    return record;
+}
+
+function findings(record) {
+    return K.forms.validate(record, {}).filter((f) => /^(D\d|Dates)/.test(f.rule)).map((f) => `${f.rule} ${f.severity} ${f.field}`);
+}
+
+const exam = d.today();
+const bp = (s1, d1, s2, d2) => ({ 'visit.bpSys': s1, 'visit.bpDia': d1, 'visit.bpSys2': s2 || '', 'visit.bpDia2': d2 || '' });
+const months = (n) => ({ [F + 'determination']: 'periodic', [F + 'period']: n === 3 ? '3m' : n === 6 ? '6m' : '1y',
+    [F + 'expiryDate']: d.addMonths(exam, n) });
+const first = { [F + 'bpHistory']: 'first' };
+const DET = F + 'determination';
+const PERIOD = F + 'period';
+
+const VISITS = [
+    ['139/89 twice, 24 months', bp('139', '89', '139', '89'), []],
+    ['140/90 twice, 24 months, first certification', { ...bp('140', '90', '140', '90'), ...first }, [`D4 error ${DET}`]],
+    ['140/90 twice, 12 months, first certification', { ...bp('140', '90', '140', '90'), ...first, ...months(12) }, []],
+    ['140/90 twice, 12 months, history not answered', { ...bp('140', '90', '140', '90'), ...months(12) }, [`D15 error ${F}bpHistory`]],
+    ['159/99 twice, 12 months, recertification with known hypertension',
+        { ...bp('159', '99', '159', '99'), [F + 'bpHistory']: 'known', ...months(12) }, [`D4 error ${PERIOD}`]],
+    ['159/99 twice, 3 months, known hypertension', { ...bp('159', '99', '159', '99'), [F + 'bpHistory']: 'known', ...months(3) }, []],
+    ['160/100 twice, 24 months', bp('160', '100', '160', '100'), [`D4 error ${DET}`]],
+    ['160/100 twice, 3 months', { ...bp('160', '100', '160', '100'), ...months(3) }, []],
+    ['179/109 twice, 6 months', { ...bp('179', '109', '179', '109'), ...months(6) }, [`D4 error ${PERIOD}`]],
+    ['180/110 twice, 24 months', bp('180', '110', '180', '110'), [`D4 error ${DET}`]],
+    ['180/110 twice, 3 months', { ...bp('180', '110', '180', '110'), ...months(3) }, [`D4 error ${DET}`]],
+    ['200/120 then 138/88, 24 months', bp('200', '120', '138', '88'), ['D15 warning visit.bpSys']],
+    ['150/95 once, no second reading', { ...bp('150', '95'), ...first, ...months(12) }, ['D3 warning visit.bpSys2']],
+    ['on treatment, 128/82, 24 months', { 'visit.bpTreated': true }, [`D4 error ${DET}`]],
+    ['on treatment, 128/82, 12 months', { 'visit.bpTreated': true, ...months(12) }, []],
+    ['history "high blood pressure: yes" and lisinopril, box blank, 24 months',
+        { [F + 'hhBloodPressure']: 'yes', [F + 'medications']: 'yes', [F + 'medicationsText']: 'lisinopril 10 mg daily' },
+        [`D4 error ${DET}`]],
+    ['lisinopril listed, history no, 24 months: the examiner is asked',
+        { [F + 'medications']: 'yes', [F + 'medicationsText']: 'Lisinopril 10 mg' }, ['D15 warning visit.bpTreated']],
+    ['lisinopril listed, examiner confirms it is not for blood pressure',
+        { [F + 'medications']: 'yes', [F + 'medicationsText']: 'Lisinopril 10 mg', [F + 'bpMedsReviewed']: true }, []],
+    ['after stage 3, now 130/85 under treatment, 12 months',
+        { 'visit.bpTreated': true, [F + 'bpHistory']: 'stage3', ...months(12) }, [`D4 error ${PERIOD}`]],
+    ['"145/92" left in the systolic box', { 'visit.bpSys': '145/92', 'visit.bpDia': '' }, ['D4 error visit.bpSys']],
+    ['180/110 twice, 24 months, override with a reason',
+        { ...bp('180', '110', '180', '110'), [F + 'overrideBp']: 'Readings repeated by the examiner; see comments' }, [`D4 warning ${DET}`]],
+    ['override reason with nothing to override', { [F + 'overrideBp']: 'Old reason' }, [`D18 warning ${F}overrideBp`]],
+    ['left eye 20/50 corrected, override', { 'visit.visLeftUnc': '70', 'visit.visLeftCor': '50', [F + 'overrideVision']: 'Federal vision exemption on file' },
+        ['D5 warning visit.visLeftCor']],
+    ['left eye 20/50 corrected, no override', { 'visit.visLeftUnc': '70', 'visit.visLeftCor': '50' }, ['D5 error visit.visLeftCor']],
+    ['history items left unanswered', { [F + 'hhHead']: '', [F + 'hhSleep']: '' }, [`D16 error ${F}hhHead`]],
+    ['history "yes" without a comment', { [F + 'historyComments']: '' }, [`D16 error ${F}historyComments`]],
+    ['medications yes without the list', { [F + 'medications']: 'yes' }, [`D16 error ${F}medicationsText`]],
+    ['a body system unanswered', { [F + 'sysGait']: '' }, [`D16 error ${F}sysGait`]],
+    ['a body system Abnormal without a comment', { [F + 'sysSkin']: 'abnormal' }, [`D16 error ${F}sysSkinNote`]],
+    ['a body system Abnormal with a comment', { [F + 'sysSkin']: 'abnormal', [F + 'sysSkinNote']: 'Healed scar, right forearm' }, []],
+    ['incomplete history, does not meet the standards: a warning', { [F + 'hhHead']: '', [DET]: 'notMeet' },
+        [`D10 error ${DET}`, `D16 warning ${F}hhHead`]],
+    ['work status bars DOT duty, certificate for 12 months',
+        { 'work-status.safetySensitive': 'no', 'visit.resMHours': '0', ...months(12) }, ['D17 error work-status.safetySensitive'],
+        ['mcsa-5875', 'mcsa-5876', 'work-status']],
+    ['work status allows DOT duty', { 'work-status.safetySensitive': 'yes' }, [], ['mcsa-5875', 'mcsa-5876', 'work-status']],
+    ['work status driving 0 hours, override recorded',
+        { 'work-status.safetySensitive': 'yes', 'visit.resMHours': '0', [F + 'overrideWorkStatus']: 'Restriction ends before the next trip' },
+        ['D17 warning visit.resMHours'], ['mcsa-5875', 'mcsa-5876', 'work-status']],
+    ['date of birth typed as 3/4/26 (year 0026)', { 'patient.dob': '0026-03-04' }, ['Dates error patient.dob']],
+    ['date of birth in the future', { 'patient.dob': d.addDays(exam, 1) }, ['Dates error patient.dob']],
+    ['date of birth 111 years back', { 'patient.dob': d.addMonths(exam, -111 * 12) }, ['Dates error patient.dob']],
+    ['exam date 31 days ahead', { 'visit.examDate': d.addDays(exam, 31), 'mcsa-5876.signedDate': d.addDays(exam, 31),
+        [F + 'expiryDate']: d.addMonths(d.addDays(exam, 31), 24) }, ['Dates error visit.examDate']],
+    ['exam date 30 days back', { 'visit.examDate': d.addDays(exam, -30), 'mcsa-5876.signedDate': d.addDays(exam, -30),
+        [F + 'expiryDate']: d.addMonths(d.addDays(exam, -30), 24) }, []]
+];
+
+test.describe('certificate rules on visits at their thresholds', () => {
+    for (const [name, changes, expected, forms] of VISITS)
+        test(name, () => assert.deepEqual(findings(visit(changes, forms)), expected));
+});
+
+test('an overridden finding no longer blocks and is listed with its reason', () => {
+    const record = visit({ ...bp('180', '110', '180', '110'), [F + 'overrideBp']: 'Repeat readings 150/95 by the examiner' });
+    const [f] = K.forms.validate(record, {}).filter((x) => x.rule === 'D4');
+    assert.equal(f.severity, 'warning');
+    assert.match(f.message, /^overridden: Repeat readings 150\/95 by the examiner/);
+    assert.ok(K.forms.validate(record, {}).every((x) => x.severity !== 'error'));
+});
+
+test('a reading typed as "145/92" in one box fills both boxes of that reading', () => {
+    const split = K.forms.fieldsOf(K.forms.get('mcsa-5875')).find(({ field }) => field.path === 'visit.bpSys2').field.split;
+    assert.deepEqual(split(' 145 / 92 '), { 'visit.bpSys2': '145', 'visit.bpDia2': '92' });
+    assert.equal(split('145'), null);
+    assert.equal(split('145/92/1'), null);
+});
+
+test('medication names that ask the examiner, and ones that do not', () => {
+    for (const text of ['lisinopril', 'Losartan 50', 'metoprolol succinate', 'amlodipine', 'HCTZ 25 mg', 'water pill'])
+        assert.ok(K.rulesDot.antihypertensiveIn(text), text);
+    for (const text of ['metformin', 'atorvastatin', 'ibuprofen', ''])
+        assert.equal(K.rulesDot.antihypertensiveIn(text), '', text);
+});
