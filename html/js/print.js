@@ -94,8 +94,25 @@
         case 'status': return this.statusBlock(definition);
         case 'choices': return this.choices(block);
         case 'table': return this.table(block);
+        case 'signature': return this.signature(block);
         default: return el('div');
         }
+    };
+
+    // A blank line to sign by hand and a date line, labelled as on the agency's form;
+    // a date already in the record stands on the date line. One block, never split.
+    Printer.prototype.signature = function (block) {
+        const sig = el('div', 'p-signature');
+        const sign = el('div', 'p-sign');
+        sign.appendChild(el('div', 'p-sign-line'));
+        sign.appendChild(el('div', 'p-label', block.label));
+        const when = el('div', 'p-sign-date');
+        const date = block.datePath ? this.get(block.datePath) : '';
+        when.appendChild(el('div', 'p-sign-line', typeof date === 'string' ? K.dates.toUs(date) : ''));
+        when.appendChild(el('div', 'p-label', block.dateLabel || 'Date'));
+        sig.appendChild(sign);
+        sig.appendChild(when);
+        return sig;
     };
 
     // A long table (the a-to-t activity grid) prints its rows in two halves side by
