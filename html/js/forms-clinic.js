@@ -139,9 +139,11 @@
     const PP = 'pre-placement.';
     const DA = 'drug-alcohol.';
 
-    function signatureRow(prefix) {
-        return { row: [text('provider.name', 'Provider', 5), text('provider.credential', 'Credential', 2),
-                       box(prefix + 'signed', 'Signed', 2), date(prefix + 'signedDate', 'Date', 3)] };
+    // The provider's name and a line to sign; whether and when it was signed stay in
+    // the record.
+    function signedBy(prefix) {
+        return [{ row: [text('provider.name', 'Provider', 6), text('provider.credential', 'Credential', 3)] },
+                b.signature('Provider\u2019s signature', prefix + 'signed', prefix + 'signedDate')];
     }
 
     forms.register({
@@ -190,7 +192,7 @@
                     { row: [field('textarea', 'visit.restrictions', 'Other restrictions', 12)] }
                 ]
             },
-            { id: 'signature', title: 'Provider', blocks: [signatureRow(WS)] },
+            { id: 'signature', title: 'Provider', blocks: signedBy(WS) },
             {
                 id: 'chart', title: 'Chart only (not printed on the employer copy)', screenOnly: true,
                 note: 'The employer copy carries no diagnosis (ADA). The diagnosis is shared with the OWCP reports.',
@@ -265,7 +267,7 @@
                 id: 'history', title: 'Health history',
                 blocks: [
                     { type: 'choices', legend: 'Do you have or have you ever had:', options: b.opts([['yes', 'Yes'], ['no', 'No'], ['unsure', 'Not sure']]),
-                      items: dot.HISTORY.map(function (h, i) { return { path: dot.PATH + h[0], label: h[1], number: String(i + 1) }; }) },
+                      items: dot.historyItems() },
                     { row: [field('textarea', PP + 'historyNotes', 'Comments on \u201cyes\u201d answers', 12)] }
                 ]
             },
@@ -315,9 +317,8 @@
                 blocks: [
                     { row: [b.radio(PP + 'determination', 'The examinee is', b.opts([['qualified', 'Qualified for the job'],
                         ['restrictions', 'Qualified with restrictions'], ['notQualified', 'Not qualified'], ['pending', 'Determination pending']]), 12)] },
-                    { row: [field('textarea', PP + 'restrictions', 'Restrictions / reason / follow-up', 12)] },
-                    signatureRow(PP)
-                ]
+                    { row: [field('textarea', PP + 'restrictions', 'Restrictions / reason / follow-up', 12)] }
+                ].concat(signedBy(PP))
             }
         ]
     });
@@ -361,7 +362,8 @@
                     { row: [text(DA + 'collector', 'Collector', 4), text(DA + 'lab', 'Laboratory', 4), text(DA + 'mro', 'Medical review officer', 4)] },
                     { row: [select(DA + 'drugResult', 'Verified result', [['', '\u2014'], ['negative', 'Negative'], ['negativeDilute', 'Negative-dilute'],
                         ['positive', 'Positive'], ['refusal', 'Refusal to test'], ['cancelled', 'Cancelled']], 4),
-                            date(DA + 'resultDate', 'Result date', 3)] }
+                            date(DA + 'resultDate', 'Result date', 3)] },
+                    b.signature('Collector\u2019s signature', '', DA + 'collectorSignedDate')
                 ]
             },
             {
@@ -370,10 +372,11 @@
                     { row: [text(DA + 'atfNo', 'ATF number', 3), text(DA + 'device', 'Device (screening / EBT)', 5),
                             text(DA + 'technician', 'BAT / STT', 4)] },
                     { row: [b.time(DA + 'screenTime', 'Screening test time', 3), b.number(DA + 'screenResult', 'Screening result', 3, { unit: 'g/210 L' }),
-                            b.time(DA + 'confirmTime', 'Confirmation test time', 3), b.number(DA + 'confirmResult', 'Confirmation result', 3, { unit: 'g/210 L' })] }
+                            b.time(DA + 'confirmTime', 'Confirmation test time', 3), b.number(DA + 'confirmResult', 'Confirmation result', 3, { unit: 'g/210 L' })] },
+                    b.signature('BAT / STT signature', '', DA + 'technicianSignedDate')
                 ]
             },
-            { id: 'remarks', title: 'Remarks', blocks: [{ row: [field('textarea', DA + 'remarks', 'Remarks', 12)] }, signatureRow(DA)] }
+            { id: 'remarks', title: 'Remarks', blocks: [{ row: [field('textarea', DA + 'remarks', 'Remarks', 12)] }].concat(signedBy(DA)) }
         ]
     });
 })(typeof globalThis !== 'undefined' ? globalThis : this);
