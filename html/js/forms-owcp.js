@@ -27,16 +27,16 @@
 
     // Name, specialty and numbers of the physician who signs; the credential feeds
     // the "physician" check of FECA.
-    function physicianRows(numbers) {
+    function physicianRows(numbers, specialtyFirst) {
         const n = numbers || {};
         function item(key, label) { return (n[key] ? n[key] + '. ' : '') + label; }
-        return [
-            { row: [text('provider.name', item('name', 'Name of physician'), 4), text('provider.credential', 'Credential', 2),
-                    text('provider.specialty', item('specialty', 'Specialty'), 3), text('provider.npi', 'NPI', 3, { inputmode: 'numeric', maxLength: 10 })] },
-            { row: [text('clinic.facilityText', item('address', 'Address'), 6), text('clinic.ein', item('taxId', 'Tax identification number'), 3),
-                    b.tel('provider.phone', 'Phone', 3)] },
-            { row: [box('case.physicianCosigned', 'Report co-signed by a physician (for an NP or PA signer)', 12)] }
-        ];
+        const who = { row: [text('provider.name', item('name', 'Name of physician'), 4), text('provider.credential', 'Credential', 2),
+                            text('clinic.facilityText', item('address', 'Address'), 6)] };
+        const numbersRow = { row: [text('provider.specialty', item('specialty', 'Specialty'), 3),
+                                   text('clinic.ein', item('taxId', 'Tax identification number'), 3),
+                                   text('provider.npi', 'NPI', 3, { inputmode: 'numeric', maxLength: 10 }), b.tel('provider.phone', 'Phone', 3)] };
+        return (specialtyFirst ? [numbersRow, who] : [who, numbersRow])
+            .concat([{ row: [box('case.physicianCosigned', 'Report co-signed by a physician (for an NP or PA signer)', 12)] }]);
     }
 
     function sign(P, label, dateLabel) {
@@ -199,7 +199,7 @@
                 blocks: [
                     { row: [date('visit.examDate', '15. Date of examination', 4), date('visit.nextAppointment', '16. Date of next appointment', 4)] },
                     sign(B, '17. Physician\u2019s signature', '18. Date')
-                ].concat(physicianRows({ specialty: '19', taxId: '20', name: '21', address: 'Address' }))
+                ].concat(physicianRows({ specialty: '19', taxId: '20', name: '21', address: 'Address' }, true))
             }
         ]
     });
