@@ -142,8 +142,10 @@
     // The provider's name and a line to sign; whether and when it was signed stay in
     // the record.
     function signedBy(prefix) {
-        return [{ row: [text('provider.name', 'Provider', 6), text('provider.credential', 'Credential', 3)] },
-                b.signature('Provider\u2019s signature', prefix + 'signed', prefix + 'signedDate')];
+        const block = b.signature('Provider\u2019s signature', prefix + 'signed', prefix + 'signedDate',
+            { names: ['provider.name', 'provider.credential'] });
+        block.fields = [text('provider.name', 'Provider', 5), text('provider.credential', 'Credential', 3)].concat(block.fields);
+        return [block];
     }
 
     forms.register({
@@ -362,8 +364,7 @@
                     { row: [text(DA + 'collector', 'Collector', 4), text(DA + 'lab', 'Laboratory', 4), text(DA + 'mro', 'Medical review officer', 4)] },
                     { row: [select(DA + 'drugResult', 'Verified result', [['', '\u2014'], ['negative', 'Negative'], ['negativeDilute', 'Negative-dilute'],
                         ['positive', 'Positive'], ['refusal', 'Refusal to test'], ['cancelled', 'Cancelled']], 4),
-                            date(DA + 'resultDate', 'Result date', 3)] },
-                    b.signature('Collector\u2019s signature', '', DA + 'collectorSignedDate')
+                            date(DA + 'resultDate', 'Result date', 3)] }
                 ]
             },
             {
@@ -372,11 +373,15 @@
                     { row: [text(DA + 'atfNo', 'ATF number', 3), text(DA + 'device', 'Device (screening / EBT)', 5),
                             text(DA + 'technician', 'BAT / STT', 4)] },
                     { row: [b.time(DA + 'screenTime', 'Screening test time', 3), b.number(DA + 'screenResult', 'Screening result', 3, { unit: 'g/210 L' }),
-                            b.time(DA + 'confirmTime', 'Confirmation test time', 3), b.number(DA + 'confirmResult', 'Confirmation result', 3, { unit: 'g/210 L' })] },
-                    b.signature('BAT / STT signature', '', DA + 'technicianSignedDate')
+                            b.time(DA + 'confirmTime', 'Confirmation test time', 3), b.number(DA + 'confirmResult', 'Confirmation result', 3, { unit: 'g/210 L' })] }
                 ]
             },
-            { id: 'remarks', title: 'Remarks', blocks: [{ row: [field('textarea', DA + 'remarks', 'Remarks', 12)] }].concat(signedBy(DA)) }
+            { id: 'remarks', title: 'Remarks', blocks: [{ row: [field('textarea', DA + 'remarks', 'Remarks', 12)] },
+                { type: 'signature', signers: [
+                    { label: 'Collector\u2019s signature', dateLabel: 'Date', datePath: DA + 'collectorSignedDate', namePaths: [DA + 'collector'] },
+                    { label: 'BAT / STT signature', dateLabel: 'Date', datePath: DA + 'technicianSignedDate', namePaths: [DA + 'technician'] }],
+                  fields: [date(DA + 'collectorSignedDate', 'Collector signed on', 4), date(DA + 'technicianSignedDate', 'BAT / STT signed on', 4)] }
+            ].concat(signedBy(DA)) }
         ]
     });
 })(typeof globalThis !== 'undefined' ? globalThis : this);

@@ -27,20 +27,24 @@
 
     // Name, specialty and numbers of the physician who signs; the credential feeds
     // the "physician" check of FECA.
-    function physicianRows(numbers, specialtyFirst) {
+    function physicianRows(numbers) {
         const n = numbers || {};
         function item(key, label) { return (n[key] ? n[key] + '. ' : '') + label; }
-        const who = { row: [text('provider.name', item('name', 'Name of physician'), 4), text('provider.credential', 'Credential', 2),
-                            text('clinic.facilityText', item('address', 'Address'), 6)] };
-        const numbersRow = { row: [text('provider.specialty', item('specialty', 'Specialty'), 3),
-                                   text('clinic.ein', item('taxId', 'Tax identification number'), 3),
-                                   text('provider.npi', 'NPI', 3, { inputmode: 'numeric', maxLength: 10 }), b.tel('provider.phone', 'Phone', 3)] };
-        return (specialtyFirst ? [numbersRow, who] : [who, numbersRow])
-            .concat([{ row: [box('case.physicianCosigned', 'Report co-signed by a physician (for an NP or PA signer)', 12)] }]);
+        return [
+            { row: [text('provider.name', item('name', 'Name of physician'), 4), text('clinic.facilityText', item('address', 'Address'), 8)] },
+            { row: [text('provider.specialty', item('specialty', 'Specialty'), 3), text('clinic.ein', item('taxId', 'Tax identification number'), 3),
+                    text('provider.npi', 'NPI', 3, { inputmode: 'numeric', maxLength: 10 }), b.tel('provider.phone', 'Phone', 3)] }
+        ];
     }
 
+    // The credential and an NP's or PA's co-signature feed FECA's "physician" check;
+    // neither is an item of the forms.
     function sign(P, label, dateLabel) {
-        return b.signature(label, P + 'physicianSigned', P + 'physicianSignedDate', { signedLabel: 'Signed by the physician', dateLabel: dateLabel });
+        const block = b.signature(label, P + 'physicianSigned', P + 'physicianSignedDate',
+            { signedLabel: 'Signed by the physician', dateLabel: dateLabel, names: ['provider.name', 'provider.credential'] });
+        block.fields = block.fields.concat([text('provider.credential', 'Credential', 4),
+            box('case.physicianCosigned', 'Report co-signed by a physician (for an NP or PA signer)', 8)]);
+        return block;
     }
 
     // CA-17 items 7 and 15: each activity a to t with its hours per day and its limit;
@@ -197,9 +201,12 @@
             {
                 id: 'physician', title: 'Physician (items 15\u201321)',
                 blocks: [
-                    { row: [date('visit.examDate', '15. Date of examination', 4), date('visit.nextAppointment', '16. Date of next appointment', 4)] },
-                    sign(B, '17. Physician\u2019s signature', '18. Date')
-                ].concat(physicianRows({ specialty: '19', taxId: '20', name: '21', address: 'Address' }, true))
+                    { row: [date('visit.examDate', '15. Date of examination', 3), date('visit.nextAppointment', '16. Date of next appointment', 3),
+                            text('provider.npi', 'NPI', 3, { inputmode: 'numeric', maxLength: 10 }), b.tel('provider.phone', 'Phone', 3)] },
+                    sign(B, '17. Physician\u2019s signature', '18. Date'),
+                    { row: [text('provider.specialty', '19. Specialty', 3), text('clinic.ein', '20. Tax identification number', 3),
+                            text('provider.name', '21. Physician\u2019s name', 3), text('clinic.facilityText', 'Address', 3)] }
+                ]
             }
         ]
     });

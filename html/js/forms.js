@@ -175,6 +175,8 @@
     // A signature line on paper, labelled as on the agency's form. The record keeps
     // whether and when it was signed (`signedPath`, `datePath`) for the rules; the
     // date, when known, prints on the date line.
+    // `extra.names` lists paths of the signer's name, printed under the line; several
+    // signers on one line are `{ type: 'signature', signers: [...], fields }`.
     builders.signature = function (label, signedPath, datePath, extra) {
         const e = extra || {};
         const fields = [];
@@ -182,7 +184,8 @@
             fields.push(field('checkbox', signedPath, e.signedLabel || 'Signed', 4));
         if (datePath)
             fields.push(field('date', datePath, e.dateFieldLabel || 'Date signed', 4));
-        return { type: 'signature', label: label, dateLabel: e.dateLabel || 'Date', datePath: datePath || '', fields: fields };
+        return { type: 'signature', label: label, dateLabel: e.dateLabel || 'Date', datePath: datePath || '',
+                 namePaths: e.names || [], fields: fields };
     };
 
     // The a-to-t activity grid: hours per day and the activity's limit, under

@@ -99,19 +99,24 @@
         }
     };
 
-    // A blank line to sign by hand and a date line, labelled as on the agency's form;
-    // a date already in the record stands on the date line. One block, never split.
+    // A blank line to sign by hand and a date line for each signer, labelled as on the
+    // agency's form, side by side when a block has several signers; the signer's name
+    // and a date already in the record stand on the lines. One block, never split.
     Printer.prototype.signature = function (block) {
+        const get = this.get;
         const sig = el('div', 'p-signature');
-        const sign = el('div', 'p-sign');
-        sign.appendChild(el('div', 'p-sign-line'));
-        sign.appendChild(el('div', 'p-label', block.label));
-        const when = el('div', 'p-sign-date');
-        const date = block.datePath ? this.get(block.datePath) : '';
-        when.appendChild(el('div', 'p-sign-line', typeof date === 'string' ? K.dates.toUs(date) : ''));
-        when.appendChild(el('div', 'p-label', block.dateLabel || 'Date'));
-        sig.appendChild(sign);
-        sig.appendChild(when);
+        (block.signers || [block]).forEach(function (s) {
+            const name = (s.namePaths || []).map(get).filter(function (v) { return typeof v === 'string' && v; }).join(', ');
+            const date = s.datePath ? get(s.datePath) : '';
+            const sign = el('div', 'p-sign');
+            sign.appendChild(el('div', 'p-sign-line'));
+            sign.appendChild(el('div', 'p-label', s.label + (name ? ' \u2014 ' + name : '')));
+            const when = el('div', 'p-sign-date');
+            when.appendChild(el('div', 'p-sign-line', typeof date === 'string' ? K.dates.toUs(date) : ''));
+            when.appendChild(el('div', 'p-label', s.dateLabel || 'Date'));
+            sig.appendChild(sign);
+            sig.appendChild(when);
+        });
         return sig;
     };
 

@@ -390,7 +390,8 @@
     FormView.prototype.buildSignature = function (block) {
         const self = this;
         const wrap = el('div', 'signature-block');
-        wrap.appendChild(el('p', 'signature-note', block.label + ': signed on the printed form'));
+        const labels = (block.signers || [block]).map(function (s) { return s.label; }).join('; ');
+        wrap.appendChild(el('p', 'signature-note', labels + ': signed on the printed form'));
         if (block.fields && block.fields.length) {
             const row = el('div', 'row mixed');
             block.fields.forEach(function (f) { row.appendChild(self.buildField(f)); });

@@ -107,7 +107,7 @@
             'plhcp-recommendation.status': 'cleared', 'plhcp-recommendation.followUpNeeded': 'no',
             'plhcp-recommendation.employeeCopy': true, 'plhcp-recommendation.nextEvaluation': d.addMonths(exam, 12),
             'plhcp-recommendation.fitTestDate': exam, 'plhcp-recommendation.fitMake': 'Example Respirator Co. (sample)',
-            'plhcp-recommendation.fitModel': 'SAMPLE-100', 'plhcp-recommendation.fitStyle': 'Half facepiece, elastomeric',
+            'plhcp-recommendation.fitModel': 'SAMPLE-100', 'plhcp-recommendation.fitStyle': 'Half facepiece',
             'plhcp-recommendation.fitSize': 'Medium', 'plhcp-recommendation.fitMethod': 'qlft',
             'plhcp-recommendation.fitProtocol': 'Saccharin', 'plhcp-recommendation.fitResult': 'pass',
             'plhcp-recommendation.fitTester': 'SAMPLE, Fit Tester', 'plhcp-recommendation.signed': true, 'plhcp-recommendation.signedDate': exam,

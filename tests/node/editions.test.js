@@ -18,7 +18,7 @@ function texts(definition) {
             if (block.row)
                 block.row.forEach((f) => out.push(f.label));
             else if (block.type === 'signature')
-                out.push(block.label + ' / ' + block.dateLabel);
+                out.push((block.signers || [block]).map((s) => s.label + ' / ' + s.dateLabel).join(' | '));
             else if (block.type === 'choices')
                 block.items.forEach((item) => out.push(item.number + '. ' + item.label));
             else if (block.text)
@@ -80,7 +80,8 @@ const SIGNERS = {
 test('every signing form has a line to sign for each signer, and no printed tick stands in for it', () => {
     for (const definition of K.forms.list()) {
         const printed = definition.sections.filter((s) => !s.screenOnly);
-        const signatures = printed.flatMap((s) => s.blocks.filter((b) => b.type === 'signature'));
+        const signatures = printed.flatMap((s) => s.blocks.filter((b) => b.type === 'signature'))
+            .flatMap((b) => b.signers || [b]);
         assert.deepEqual(signatures.map((s) => s.label), SIGNERS[definition.id] || [], definition.id);
         for (const s of signatures)
             assert.ok(s.dateLabel, `${definition.id}: ${s.label} has a date line`);
