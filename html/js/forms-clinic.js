@@ -143,7 +143,7 @@
     // the record.
     function signedBy(prefix) {
         const block = b.signature('Provider\u2019s signature', prefix + 'signed', prefix + 'signedDate',
-            { names: ['provider.name', 'provider.credential'] });
+            { names: ['provider.name'] });
         block.fields = [text('provider.name', 'Provider', 5), text('provider.credential', 'Credential', 3)].concat(block.fields);
         return [block];
     }
@@ -192,9 +192,8 @@
                 blocks: [
                     b.activityTable('Activities (as listed on the CA-17)', 'visit', 'res'),
                     { row: [field('textarea', 'visit.restrictions', 'Other restrictions', 12)] }
-                ]
+                ].concat(signedBy(WS))
             },
-            { id: 'signature', title: 'Provider', blocks: signedBy(WS) },
             {
                 id: 'chart', title: 'Chart only (not printed on the employer copy)', screenOnly: true,
                 note: 'The employer copy carries no diagnosis (ADA). The diagnosis is shared with the OWCP reports.',

@@ -234,7 +234,7 @@
     // The PLHCP's name and credential print under the line.
     function plhcpSignature() {
         const block = b.signature('Signature of the PLHCP', R + 'signed', R + 'signedDate',
-            { signedLabel: 'Signed by the PLHCP', names: ['provider.name', 'provider.credential'] });
+            { signedLabel: 'Signed by the PLHCP', names: ['provider.name'] });
         block.fields = [text('provider.name', 'Name', 5), text('provider.credential', 'Credential', 3)].concat(block.fields);
         return block;
     }

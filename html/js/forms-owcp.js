@@ -41,7 +41,7 @@
     // neither is an item of the forms.
     function sign(P, label, dateLabel) {
         const block = b.signature(label, P + 'physicianSigned', P + 'physicianSignedDate',
-            { signedLabel: 'Signed by the physician', dateLabel: dateLabel, names: ['provider.name', 'provider.credential'] });
+            { signedLabel: 'Signed by the physician', dateLabel: dateLabel, names: ['provider.name'] });
         block.fields = block.fields.concat([text('provider.credential', 'Credential', 4),
             box('case.physicianCosigned', 'Report co-signed by a physician (for an NP or PA signer)', 8)]);
         return block;
