@@ -167,7 +167,7 @@
         shortTitle: 'Medical Examination Report',
         agency: 'U.S. Department of Transportation \u2014 Federal Motor Carrier Safety Administration',
         omb: 'OMB No. 2126-0006',
-        revision: 'MCSA-5875, FMCSA form in use since 06/22/2018',
+        revision: 'Form MCSA-5875 \u00b7 Expiration Date: 03/31/2025',
         includedByDefault: true,
         sections: [
             {
@@ -341,7 +341,7 @@
         shortTitle: 'Medical Examiner\u2019s Certificate',
         agency: 'U.S. Department of Transportation \u2014 Federal Motor Carrier Safety Administration',
         omb: 'OMB No. 2126-0006',
-        revision: 'MCSA-5876, FMCSA form in use since 06/22/2018',
+        revision: 'Form MCSA-5876 \u00b7 Expiration Date: 03/31/2025',
         includedByDefault: true,
         certificate: true,
         sections: [

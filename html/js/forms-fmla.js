@@ -91,12 +91,12 @@
 
     // Part B, items (5) to (9); `who` is "employee" on the WH-380-E, "patient" on the
     // WH-380-F, where the employee cares for the patient.
-    function leaveSection(P, title, who, care) {
+    function leaveSection(P, title, who) {
         return {
             id: 'partB', title: title,
             note: 'Provide your best estimate of the amount of leave needed. Terms such as \u201clifetime,\u201d \u201cunknown,\u201d or \u201cindeterminate\u201d may not be sufficient to determine FMLA coverage.',
             blocks: [
-                { row: [radio(P + 'continuous', '(5) Due to the condition, the ' + who + ' is incapacitated for a single continuous period of time, including any time for treatment(s) and/or recovery' + care, YES_NO, 4),
+                { row: [radio(P + 'continuous', '(5) Due to the condition, the ' + who + ' is incapacitated for a single continuous period of time, including any time for treatment(s) and/or recovery', YES_NO, 4),
                         radio(P + 'continuousTense', 'The ' + who, HAS_BEEN, 3),
                         date(P + 'continuousFrom', 'Beginning date', 2), date(P + 'continuousTo', 'End date', 3)] },
                 { row: [radio(P + 'appointments', '(6) Due to the condition, the ' + who + ' has planned medical treatment(s) (scheduled medical visits) (e.g., psychotherapy, prenatal appointments)', YES_NO, 4),
@@ -157,7 +157,7 @@
         shortTitle: 'Employee\u2019s serious health condition',
         agency: 'U.S. Department of Labor \u2014 Wage and Hour Division',
         omb: 'OMB Control Number: 1235-0003',
-        revision: 'Form WH-380-E Revised June 2020',
+        revision: 'Form WH-380-E Revised June 2020 \u00b7 Expires: 6/30/2026',
         includedByDefault: false,
         banner: BANNER,
         sections: [
@@ -193,7 +193,7 @@
         shortTitle: 'Family member\u2019s serious health condition',
         agency: 'U.S. Department of Labor \u2014 Wage and Hour Division',
         omb: 'OMB Control Number: 1235-0003',
-        revision: 'Form WH-380-F Revised June 2020',
+        revision: 'Form WH-380-F Revised June 2020 \u00b7 Expires: 6/30/2026',
         includedByDefault: false,
         banner: BANNER,
         sections: [

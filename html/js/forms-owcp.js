@@ -76,7 +76,7 @@
         shortTitle: 'CA-16 Part B (continuation)',
         agency: AGENCY,
         omb: 'Answers to Form CA-16 (OMB No. 1240-0046), Part B',
-        revision: 'Attach to the CA-16 issued by the employing agency',
+        revision: 'Expires: 08/31/2026 \u00b7 attach to the CA-16 issued by the employing agency',
         includedByDefault: false,
         banner: 'The CA-16 itself is not reproduced. This sheet gives the attending physician\u2019s answers to Part B by item number.',
         sections: [
@@ -148,7 +148,7 @@
         shortTitle: 'Duty Status Report',
         agency: AGENCY,
         omb: 'OMB No. 1240-0046',
-        revision: 'Form CA-17 (Rev. 05-11); OMB expiration as on the current DOL edition',
+        revision: 'Expires: 08/31/2026',
         includedByDefault: false,
         sections: [
             {
