@@ -625,7 +625,7 @@ void TestPage::workplaceFindingOpensItsForm()
     QCOMPARE(js(u"validateRecord(false).errors"_s).toInt(), 0);
     // A CA-17 that says "not able to do regular work" needs restrictions.
     js(u"document.getElementById('include-ca-17').nextElementSibling.nextElementSibling.click();"_s);
-    typeInto(u"visit.resMHours"_s, u"9"_s);
+    typeInto(u"visit.resMHours"_s, u"11"_s);
     const QVariantMap result = js(u"validateRecord(true)"_s).toMap();
     QCOMPARE(result.value(u"errors"_s).toInt(), 1);
     js(u"document.getElementById('include-visit-face-sheet').nextElementSibling.nextElementSibling.click();"_s);

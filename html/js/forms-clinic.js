@@ -139,9 +139,13 @@
     const PP = 'pre-placement.';
     const DA = 'drug-alcohol.';
 
-    function signatureRow(prefix) {
-        return { row: [text('provider.name', 'Provider', 5), text('provider.credential', 'Credential', 2),
-                       box(prefix + 'signed', 'Signed', 2), date(prefix + 'signedDate', 'Date', 3)] };
+    // The provider's name and a line to sign; whether and when it was signed stay in
+    // the record.
+    function signedBy(prefix) {
+        const block = b.signature('Provider\u2019s signature', prefix + 'signed', prefix + 'signedDate',
+            { names: ['provider.name'] });
+        block.fields = [text('provider.name', 'Provider', 5), text('provider.credential', 'Credential', 3)].concat(block.fields);
+        return [block];
     }
 
     forms.register({
@@ -188,9 +192,8 @@
                 blocks: [
                     b.activityTable('Activities (as listed on the CA-17)', 'visit', 'res'),
                     { row: [field('textarea', 'visit.restrictions', 'Other restrictions', 12)] }
-                ]
+                ].concat(signedBy(WS))
             },
-            { id: 'signature', title: 'Provider', blocks: [signatureRow(WS)] },
             {
                 id: 'chart', title: 'Chart only (not printed on the employer copy)', screenOnly: true,
                 note: 'The employer copy carries no diagnosis (ADA). The diagnosis is shared with the OWCP reports.',
@@ -265,7 +268,7 @@
                 id: 'history', title: 'Health history',
                 blocks: [
                     { type: 'choices', legend: 'Do you have or have you ever had:', options: b.opts([['yes', 'Yes'], ['no', 'No'], ['unsure', 'Not sure']]),
-                      fillRest: dot.FILL_NO, items: dot.HISTORY.map(function (h, i) { return { path: dot.PATH + h[0], label: h[1], number: String(i + 1) }; }) },
+                      fillRest: dot.FILL_NO, items: dot.historyItems() },
                     { row: [field('textarea', PP + 'historyNotes', 'Comments on \u201cyes\u201d answers', 12)] }
                 ]
             },
@@ -316,9 +319,8 @@
                 blocks: [
                     { row: [b.radio(PP + 'determination', 'The examinee is', b.opts([['qualified', 'Qualified for the job'],
                         ['restrictions', 'Qualified with restrictions'], ['notQualified', 'Not qualified'], ['pending', 'Determination pending']]), 12)] },
-                    { row: [field('textarea', PP + 'restrictions', 'Restrictions / reason / follow-up', 12)] },
-                    signatureRow(PP)
-                ]
+                    { row: [field('textarea', PP + 'restrictions', 'Restrictions / reason / follow-up', 12)] }
+                ].concat(signedBy(PP))
             }
         ]
     });
@@ -384,7 +386,12 @@
                             text(DA + 'confirmDelayReason', 'Reason if over 30 min', 2)] }
                 ]
             },
-            { id: 'remarks', title: 'Remarks', blocks: [{ row: [field('textarea', DA + 'remarks', 'Remarks', 12)] }, signatureRow(DA)] }
+            { id: 'remarks', title: 'Remarks', blocks: [{ row: [field('textarea', DA + 'remarks', 'Remarks', 12)] },
+                { type: 'signature', signers: [
+                    { label: 'Collector\u2019s signature', dateLabel: 'Date', datePath: DA + 'collectorSignedDate', namePaths: [DA + 'collector'] },
+                    { label: 'BAT / STT signature', dateLabel: 'Date', datePath: DA + 'technicianSignedDate', namePaths: [DA + 'technician'] }],
+                  fields: [date(DA + 'collectorSignedDate', 'Collector signed on', 4), date(DA + 'technicianSignedDate', 'BAT / STT signed on', 4)] }
+            ].concat(signedBy(DA)) }
         ]
     });
 })(typeof globalThis !== 'undefined' ? globalThis : this);

@@ -43,6 +43,8 @@
         ['incomplete', 'Incomplete examination (specify reason)']]);
     const PERIODS = opts([['3m', '3 months'], ['6m', '6 months'], ['1y', '1 year'], ['other', 'Other (months)']]);
 
+    // Numbered as on the form: "Insulin used" is a line of item 13 (a third element
+    // names the item a line belongs to), so "Other health condition(s)" is item 33.
     const HISTORY = [
         ['hhHead', 'Head/brain injuries or illnesses (e.g., concussion)'],
         ['hhSeizures', 'Seizures, epilepsy'],
@@ -57,7 +59,7 @@
         ['hhKidney', 'Kidney problems, kidney stones, or pain/problems with urination'],
         ['hhStomach', 'Stomach, liver, or digestive problems'],
         ['hhDiabetes', 'Diabetes or blood sugar problems'],
-        ['hhInsulin', 'Insulin used (for diabetes)'],
+        ['hhInsulin', 'Insulin used', '13'],
         ['hhMental', 'Anxiety, depression, nervousness, other mental health problems'],
         ['hhFainting', 'Fainting or passing out'],
         ['hhDizziness', 'Dizziness, headaches, numbness, tingling, or memory loss'],
@@ -130,9 +132,16 @@
         }).filter(Boolean).join('; ');
     }
 
+    function historyItems() {
+        let n = 0;
+        return HISTORY.map(function (h) {
+            return { path: F + h[0], label: h[1], number: h[2] || String(++n) };
+        });
+    }
+
     // The pre-placement examination asks the same history and examines the same systems.
     root.Kestrova.formsDot = { HISTORY: HISTORY, SYSTEMS: SYSTEMS, PATH: F, FILL_NO: FILL_NO, FILL_NORMAL: FILL_NORMAL,
-                               splitReading: splitReading };
+                               splitReading: splitReading, historyItems: historyItems };
 
     function age(get) {
         const a = dates.ageOn(get('patient.dob'), get('visit.examDate') || dates.today());
@@ -197,7 +206,7 @@
         shortTitle: 'Medical Examination Report',
         agency: 'U.S. Department of Transportation \u2014 Federal Motor Carrier Safety Administration',
         omb: 'OMB No. 2126-0006',
-        revision: 'MCSA-5875, FMCSA form in use since 06/22/2018',
+        revision: 'Form MCSA-5875 \u00b7 Expiration Date: 03/31/2025',
         includedByDefault: true,
         sections: [
             {
@@ -234,11 +243,12 @@
                             area(F + 'medicationsText', 'If yes, please describe them', 7)] },
                     {
                         type: 'choices', legend: 'Do you have or have you ever had:', options: YES_NO_UNSURE, fillRest: FILL_NO,
-                        items: HISTORY.map(function (h, i) { return { path: F + h[0], label: h[1], number: String(i + 1) }; })
+                        items: historyItems()
                     },
                     { row: [area(F + 'historyComments', 'Did you answer \u201cyes\u201d to any of the questions above? Please comment further on those health conditions', 12)] },
-                    { row: [box(F + 'driverSigned', 'Driver signed the certification of Section 1', 6),
-                            date(F + 'driverSignedDate', 'Date signed', 3)] }
+                    { type: 'note', text: 'I certify that the above information is accurate and complete. I understand that inaccurate, false or missing information may invalidate the examination and my Medical Examiner\u2019s Certificate, that submission of fraudulent or intentionally false information is a violation of 49 CFR 390.35, and that submission of fraudulent or intentionally false information may subject me to civil or criminal penalties under 49 CFR 390.37 and 49 CFR 386 Appendices A and B.' },
+                    forms.builders.signature('Driver\u2019s Signature', F + 'driverSigned', F + 'driverSignedDate',
+                        { signedLabel: 'Driver signed the certification of Section 1' })
                 ]
             },
             {
@@ -327,9 +337,9 @@
                     { type: 'subheading', text: 'If the driver meets the standards, complete a Medical Examiner\u2019s Certificate. The driver qualifies only when:' },
                     { row: CONDITIONS },
                     { type: 'computed', label: 'Comments: the examiner\u2019s overrides of blocking findings', width: 12, compute: overridesText },
-                    { row: [box(F + 'amended', 'Report amended', 2), text(F + 'amendedReason', 'Reason for amendment', 4),
-                            box(F + 'amendedSigned', 'Medical examiner signed the amendment', 3),
-                            date(F + 'amendedDate', 'Date of amendment', 3)] },
+                    { row: [box(F + 'amended', 'Report amended', 3), text(F + 'amendedReason', 'Reason for amendment', 9)] },
+                    forms.builders.signature('Medical Examiner\u2019s Signature', F + 'amendedSigned', F + 'amendedDate',
+                        { signedLabel: 'Medical examiner signed the amendment', dateLabel: 'Date of Amendment', dateFieldLabel: 'Date of amendment' }),
                     { type: 'heading', text: 'Medical examiner information' }
                 ].concat(EXAMINER_ROWS).concat([
                     { row: [date(F + 'expiryDate', 'Medical examiner\u2019s certificate expiration date', 4),
@@ -340,8 +350,9 @@
                                   if (expiry)
                                       set(F + 'expiryDate', expiry);
                               } } }] },
-                    { row: [box(F + 'examinerSigned', 'Medical examiner signed the report', 4),
-                            box(F + 'reported', 'Reported to the National Registry', 4)] }
+                    forms.builders.signature('Medical Examiner\u2019s Signature', F + 'examinerSigned', C + 'signedDate',
+                        { signedLabel: 'Medical examiner signed the report', dateLabel: 'Date Certificate Signed', dateFieldLabel: 'Date certificate signed' }),
+                    { row: [box(F + 'reported', 'Reported to the National Registry', 4)] }
                 ]))
             },
             {
@@ -376,7 +387,7 @@
         shortTitle: 'Medical Examiner\u2019s Certificate',
         agency: 'U.S. Department of Transportation \u2014 Federal Motor Carrier Safety Administration',
         omb: 'OMB No. 2126-0006',
-        revision: 'MCSA-5876, FMCSA form in use since 06/22/2018',
+        revision: 'Form MCSA-5876 \u00b7 Expiration Date: 03/31/2025',
         includedByDefault: true,
         certificate: true,
         sections: [
@@ -397,9 +408,9 @@
             {
                 id: 'examiner', title: 'Medical Examiner',
                 blocks: [
-                    { row: [box(C + 'examinerSigned', 'Medical examiner signed the certificate', 4),
-                            field('tel', 'provider.phone', 'ME\u2019s telephone number', 4),
-                            date(C + 'signedDate', 'Date certificate signed', 4)] },
+                    forms.builders.signature('Medical Examiner\u2019s Signature', C + 'examinerSigned', C + 'signedDate',
+                        { signedLabel: 'Medical examiner signed the certificate', dateLabel: 'Date Certificate Signed', dateFieldLabel: 'Date certificate signed' }),
+                    { row: [field('tel', 'provider.phone', 'ME\u2019s telephone number', 4)] },
                     { row: [text('provider.name', 'ME\u2019s name (please print or type)', 6),
                             select('provider.occupation', 'Occupation', OCCUPATIONS, 3),
                             text('provider.occupationOther', 'Other practitioner (specify)', 3)] },
@@ -411,8 +422,7 @@
             {
                 id: 'driver', title: 'Driver',
                 blocks: [
-                    { row: [box(F + 'driverSigned', 'Driver signed Section 1 of the MCSA-5875', 4),
-                            text('patient.licenseNumber', 'Driver\u2019s license no.', 4),
+                    { row: [text('patient.licenseNumber', 'Driver\u2019s license no.', 4),
                             select('patient.licenseState', 'Issuing state/province', STATES_PROVINCES, 2)] },
                     { row: [text('patient.street', 'Driver\u2019s address', 5), text('patient.city', 'City', 3),
                             select('patient.state', 'State/Province', STATES_PROVINCES, 2), text('patient.zip', 'ZIP/postal code', 2)] },
@@ -421,6 +431,10 @@
                             box(C + 'intrastateOnly', 'Intrastate only', 2),
                             date(F + 'expiryDate', 'Medical certificate expiration date', 4)] }
                 ]
+            },
+            {
+                id: 'signatures', title: 'Signatures on the MCSA-5875 (not printed)', screenOnly: true,
+                blocks: [{ row: [box(F + 'driverSigned', 'Driver signed Section 1 of the MCSA-5875', 6)] }]
             }
         ]
     });

@@ -13,15 +13,17 @@
     const BANNER = 'Do not send completed form to the Department of Labor. Return to the patient.';
 
     // Employer's part, the same on both forms.
-    function employerSection(P, title) {
+    // Section I, items (1) to (3); the WH-380-F names the employee in its own field.
+    function employerSection(P, title, employeeName) {
         return {
             id: 'employer', title: title,
             note: 'The employer must give the employee at least 15 calendar days to return this certification (29 CFR 825.305(b)).',
             blocks: [
-                { row: [text('employer.name', 'Employer name', 5), text('employer.hrContact', 'Employer contact', 4),
+                { row: employeeName },
+                { row: [text('employer.name', '(2) Employer name', 5), text('employer.hrContact', 'Employer contact', 4),
                         b.tel('employer.phone', 'Phone', 3)] },
-                { row: [date(P + 'requestDate', 'Date the certification was requested', 4),
-                        date(P + 'returnByDate', 'The employee must return this certification by', 4)] }
+                { row: [date(P + 'requestDate', 'Date (list date certification requested)', 4),
+                        date(P + 'returnByDate', '(3) The medical certification must be returned by', 5)] }
             ]
         };
     }
@@ -70,34 +72,42 @@
             id: 'partA', title: 'Part A: Medical information',
             note: 'Limit your response to the condition for which the patient needs leave. Do not provide information about genetic tests, as defined in 29 CFR 1635.3(f), or genetic services, as defined in 29 CFR 1635.3(e).',
             blocks: [
-                { row: [date(P + 'conditionBegan', '1. Approximate date the condition commenced', 4),
-                        text(P + 'probableDuration', 'Probable duration of the condition', 8)] },
-                { type: 'subheading', text: 'Provide information about the condition. Check the box(es) that apply:' },
+                { row: [date(P + 'conditionBegan', '(1) Patient\u2019s medical condition(s) began', 4),
+                        text(P + 'probableDuration', '(2) Provide your best estimate of how long the condition(s) will last', 8)] },
+                { type: 'subheading', text: '(3) Check the box(es) for the questions below, as applicable. For all box(es) checked, the amount of leave needed must be provided in Part B.' },
                 { row: CATEGORIES.map(function (c) { return box(P + categoryKey(c[0]), c[1], 12); }) },
                 { row: [date(P + 'admitFrom', 'Inpatient care: admitted on', 3), date(P + 'deliveryDate', 'Expected delivery date', 3),
                         number(P + 'visitsPerYear', 'Chronic: treatment visits per year', 3)] },
                 { row: [date(P + 'incapacityFrom', 'Incapacitated from', 3), date(P + 'incapacityTo', 'to', 3),
                         text(P + 'visitDates', 'Seen in person on (dates)', 6, { hint: 'Dates as mm/dd/yyyy, separated by commas' })] },
                 { row: [box(P + 'continuingTreatment', 'The condition results in a regimen of continuing treatment under the supervision of the health care provider', 12)] },
-                { row: [area(P + 'otherFacts', '2. If needed, briefly describe other appropriate medical facts related to the condition(s) for which leave is sought', 12)] }
+                { row: [area(P + 'otherFacts', '(4) If needed, briefly describe other appropriate medical facts related to the condition(s) for which leave is sought (symptoms, diagnosis, or any regimen of continuing treatment such as the use of specialized equipment)', 12)] }
             ]
         };
     }
 
-    function leaveSection(P, title, lead) {
+    const HAS_BEEN = opts([['hasBeen', 'has been'], ['isExpected', 'is expected to be']]);
+    const HAD = opts([['had', 'had'], ['willHave', 'will have']]);
+
+    // Part B, items (5) to (9); `who` is "employee" on the WH-380-E, "patient" on the
+    // WH-380-F, where the employee cares for the patient.
+    function leaveSection(P, title, who) {
         return {
             id: 'partB', title: title,
             note: 'Provide your best estimate of the amount of leave needed. Terms such as \u201clifetime,\u201d \u201cunknown,\u201d or \u201cindeterminate\u201d may not be sufficient to determine FMLA coverage.',
             blocks: [
-                { row: [radio(P + 'continuous', '3. ' + lead + ' for a single continuous period of time, including any time for treatment and recovery?', YES_NO, 6),
-                        date(P + 'continuousFrom', 'From', 3), date(P + 'continuousTo', 'To', 3)] },
-                { row: [radio(P + 'appointments', '4. Follow-up treatment appointments or work on a reduced schedule needed?', YES_NO, 6),
-                        text(P + 'appointmentSchedule', 'Treatment schedule and time for each appointment', 6)] },
-                { row: [number(P + 'reducedHours', 'Reduced schedule: hours per day', 3), number(P + 'reducedDays', 'days per week', 3),
-                        date(P + 'reducedFrom', 'From', 3), date(P + 'reducedTo', 'To', 3)] },
-                { row: [radio(P + 'flareUps', '5. Episodic flare-ups periodically preventing the performance of job functions?', YES_NO, 6),
-                        text(P + 'flareUpsExplain', 'Why absence during flare-ups is medically necessary', 6)] },
-                { type: 'subheading', text: 'Estimated frequency and duration over the next 6 months (e.g., 1 episode every 3 months lasting 1\u20132 days):' },
+                { row: [radio(P + 'continuous', '(5) Due to the condition, the ' + who + ' is incapacitated for a single continuous period of time, including any time for treatment(s) and/or recovery', YES_NO, 4),
+                        radio(P + 'continuousTense', 'The ' + who, HAS_BEEN, 3),
+                        date(P + 'continuousFrom', 'Beginning date', 2), date(P + 'continuousTo', 'End date', 3)] },
+                { row: [radio(P + 'appointments', '(6) Due to the condition, the ' + who + ' has planned medical treatment(s) (scheduled medical visits) (e.g., psychotherapy, prenatal appointments)', YES_NO, 4),
+                        radio(P + 'appointmentsTense', 'The ' + who, HAD, 3),
+                        text(P + 'appointmentSchedule', 'On the following date(s); the time needed for each appointment, including any recovery period', 5)] },
+                { row: [radio(P + 'reducedSchedule', '(7) Due to the condition, it is medically necessary for the employee to work a reduced schedule', YES_NO, 4),
+                        date(P + 'reducedFrom', 'From', 2), date(P + 'reducedTo', 'To', 2),
+                        number(P + 'reducedHours', 'Able to work: hours per day', 2), number(P + 'reducedDays', 'days per week', 2)] },
+                { row: [radio(P + 'flareUps', '(8) Due to the condition, the ' + who + ' will have occasional flare-ups periodically preventing the employee from performing his/her job function(s)', YES_NO, 6),
+                        text(P + 'flareUpsExplain', 'Is it medically necessary for the employee to be absent from work during the flare-ups? If so, explain', 6)] },
+                { type: 'subheading', text: '(9) Based upon the patient\u2019s medical history and your knowledge of the medical condition, provide your best estimate of the frequency of the flare-ups and the duration of related incapacity over the next 6 months (e.g., 1 episode every 3 months lasting 1\u20132 days):' },
                 { row: [number(P + 'flareFrequency', 'Frequency: times', 3),
                         select(P + 'flareFrequencyUnit', 'per', opts([['', '\u2014'], ['week', 'week'], ['month', 'month']]), 3),
                         number(P + 'flareDuration', 'Duration', 3),
@@ -110,17 +120,17 @@
     // print alone on a page.
     function withSignature(section, P) {
         section.blocks = section.blocks.concat([
-            { type: 'heading', text: 'Signature of the health care provider' },
-            { row: [text('provider.name', 'Health care provider', 5), text('provider.specialty', 'Type of practice / medical specialty', 4),
-                    box(P + 'signed', 'Signed', 1), date(P + 'signedDate', 'Date', 2)] }
+            b.signature('Signature of Health Care Provider', P + 'signed', P + 'signedDate', { dateLabel: 'Date (mm/dd/yyyy)' })
         ]);
         return section;
     }
 
-    function providerSection(title) {
+    // The agency's later pages repeat the employee's name at the top.
+    function providerSection(title, employeeName) {
         return {
             id: 'provider', title: title,
             blocks: [
+                { row: [employeeName] },
                 { row: [text('provider.name', 'Provider\u2019s name', 5), text('provider.specialty', 'Type of practice / medical specialty', 4),
                         b.tel('provider.phone', 'Telephone', 3)] },
                 { row: [text('clinic.name', 'Business name', 4), text('clinic.street', 'Business address', 4),
@@ -131,6 +141,14 @@
     }
 
     const E = 'wh-380-e.';
+    const F = 'wh-380-f.';
+    const EMPLOYEE_E = [text('patient.firstName', '(1) Employee name: first', 4), text('patient.middleInitial', 'Middle', 2),
+        text('patient.lastName', 'Last', 6)];
+    const EMPLOYEE_F = [text(F + 'employeeName', '(1) Employee name', 12)];
+    const NAME_LINE_E = { type: 'computed', label: 'Employee Name', width: 12, compute: function (get) {
+        return [get('patient.firstName'), get('patient.middleInitial'), get('patient.lastName')].filter(Boolean).join(' ');
+    } };
+    const NAME_LINE_F = { type: 'computed', label: 'Employee Name', width: 12, compute: function (get) { return get(F + 'employeeName') || ''; } };
     forms.register({
         id: 'wh-380-e',
         family: 'fmla',
@@ -139,37 +157,34 @@
         shortTitle: 'Employee\u2019s serious health condition',
         agency: 'U.S. Department of Labor \u2014 Wage and Hour Division',
         omb: 'OMB Control Number: 1235-0003',
-        revision: 'Form WH-380-E Revised June 2020',
+        revision: 'Form WH-380-E Revised June 2020 \u00b7 Expires: 6/30/2026',
         includedByDefault: false,
         banner: BANNER,
         sections: [
-            employerSection(E, 'Section I: For completion by the employer'),
+            employerSection(E, 'Section I: For completion by the employer', EMPLOYEE_E),
             {
-                id: 'employee', title: 'Section I (continued): Employee and job',
+                id: 'employee', title: 'Section I (continued): (4) The job',
                 blocks: [
-                    { row: [text('patient.firstName', 'Employee name: first', 4), text('patient.middleInitial', 'Middle', 2),
-                            text('patient.lastName', 'Last', 6)] },
-                    { row: [text('employer.jobTitle', '(2) Employee\u2019s job title', 5), text('employer.schedule', '(3) Regular work schedule', 7)] },
-                    { row: [area('employer.essentialFunctions', '(4) Employee\u2019s essential job functions', 9),
-                            box(E + 'jobDescription', 'Job description attached', 3)] }
+                    { row: [text('employer.jobTitle', 'Employee\u2019s job title', 5), box(E + 'jobDescription', 'Job description is attached', 3)] },
+                    { row: [text('employer.schedule', 'Employee\u2019s regular work schedule', 12)] },
+                    { row: [area('employer.essentialFunctions', 'Statement of the employee\u2019s essential job functions', 12)] }
                 ]
             },
             recertSection(E),
-            providerSection('Section II: For completion by the health care provider'),
+            providerSection('Section II: For completion by the health care provider', NAME_LINE_E),
             medicalFacts(E),
-            leaveSection(E, 'Part B: Amount of leave needed', 'Will the employee be incapacitated'),
+            leaveSection(E, 'Part B: Amount of leave needed', 'employee'),
             withSignature({
                 id: 'partC', title: 'Part C: Essential job functions',
-                note: 'If provided, the information in Section I question #4 may help inform this section.',
+                note: 'If provided, the information in Section I question #4 may be used to answer this question. If the employer fails to provide a statement of the employee\u2019s essential functions or a job description, answer these questions based upon the employee\u2019s own description of the essential job functions. An employee who must be absent from work to receive medical treatment(s), such as scheduled medical visits, for a serious health condition is considered to be not able to perform the essential job functions of the position during the absence for treatment(s).',
                 blocks: [
-                    { row: [radio(E + 'unableToPerform', 'Due to the condition, is the employee unable to perform one or more essential job functions?', YES_NO, 6),
-                            area(E + 'functionsUnable', 'Identify at least one job function the employee is unable to perform', 6)] }
+                    { row: [radio(E + 'unableTense', '(10) Due to the condition, the employee', opts([['was', 'was not able'], ['is', 'is not able'], ['willBe', 'will not be able']]), 12)] },
+                    { row: [area(E + 'functionsUnable', 'to perform one or more of the essential job function(s). Identify at least one essential job function the employee is not able to perform', 12)] }
                 ]
             }, E)
         ]
     });
 
-    const F = 'wh-380-f.';
     forms.register({
         id: 'wh-380-f',
         family: 'fmla',
@@ -178,31 +193,38 @@
         shortTitle: 'Family member\u2019s serious health condition',
         agency: 'U.S. Department of Labor \u2014 Wage and Hour Division',
         omb: 'OMB Control Number: 1235-0003',
-        revision: 'Form WH-380-F Revised June 2020',
+        revision: 'Form WH-380-F Revised June 2020 \u00b7 Expires: 6/30/2026',
         includedByDefault: false,
         banner: BANNER,
         sections: [
-            employerSection(F, 'Section I: For completion by the employer'),
+            employerSection(F, 'Section I: For completion by the employer', EMPLOYEE_F),
             recertSection(F),
             {
                 id: 'employee', title: 'Section II: For completion by the employee',
                 note: 'The clinic\u2019s patient on this form is the family member.',
                 screenNote: true,
                 blocks: [
-                    { row: [text(F + 'employeeName', 'Your name (employee)', 6), text(F + 'relationship', 'Relationship of the family member to you', 6)] },
-                    { row: [text('patient.firstName', 'Name of the family member for whom you will provide care: first', 4),
+                    { row: [text('patient.firstName', '(1) Name of the family member for whom you will provide care: first', 4),
                             text('patient.middleInitial', 'Middle', 2), text('patient.lastName', 'Last', 6)] },
-                    { row: [date('patient.dob', 'If the family member is your son or daughter, date of birth', 5)] },
-                    { row: [area(F + 'careProvided', 'Describe the care you will provide to your family member and estimate the leave needed to provide the care', 12)] },
-                    { row: [box(F + 'employeeSigned', 'Employee signed', 3), date(F + 'employeeSignedDate', 'Date', 3)] }
+                    { row: [text(F + 'relationship', '(2) Relationship of the family member to you', 6),
+                            date('patient.dob', 'If the family member is your son or daughter, date of birth', 6)] },
+                    { row: [area(F + 'careProvided', '(3) Describe the care you will provide to your family member and estimate the leave needed to provide the care', 12)] },
+                    b.signature('Employee Signature', F + 'employeeSigned', F + 'employeeSignedDate', { signedLabel: 'Employee signed', dateLabel: 'Date (mm/dd/yyyy)' })
                 ]
             },
-            providerSection('Section III: For completion by the health care provider'),
+            providerSection('Section III: For completion by the health care provider', NAME_LINE_F),
             medicalFacts(F),
-            withSignature(leaveSection(F, 'Part B: Amount of care needed', 'Will the patient be incapacitated and need care'), F)
+            withSignature(leaveSection(F, 'Part B: Amount of care needed', 'patient'), F)
         ]
     });
 
-    K.record.registerUpgrade('wh-380-e', upgradeCategory);
+    // Part C asked "is the employee unable" as yes or no; the form's (10) asks when.
+    K.record.registerUpgrade('wh-380-e', function (group) {
+        upgradeCategory(group);
+        if (group.unableToPerform === 'yes' && group.unableTense === undefined) {
+            group.unableTense = 'is';
+            delete group.unableToPerform;
+        }
+    });
     K.record.registerUpgrade('wh-380-f', upgradeCategory);
 })(typeof globalThis !== 'undefined' ? globalThis : this);

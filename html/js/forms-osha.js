@@ -208,10 +208,10 @@
             },
             {
                 id: 'fitTest', title: 'Fit-test record',
-                note: 'Fit testing under 29 CFR 1910.134(f) with an Appendix A protocol.',
+                note: 'Fit testing under 29 CFR 1910.134(f) with an Appendix A protocol; the record holds what 29 CFR 1910.134(m)(2) requires.',
                 blocks: [
-                    { row: [date(R + 'fitTestDate', 'Date of fit test', 3), text(R + 'fitMake', 'Respirator make', 3),
-                            text(R + 'fitModel', 'Model', 3), text(R + 'fitSize', 'Size', 3)] },
+                    { row: [date(R + 'fitTestDate', 'Date of fit test', 2), text(R + 'fitMake', 'Respirator make', 4),
+                            text(R + 'fitModel', 'Model', 2), text(R + 'fitStyle', 'Style', 2), text(R + 'fitSize', 'Size', 2)] },
                     { row: [radio(R + 'fitMethod', 'Method', opts([['qlft', 'Qualitative (QLFT)'], ['qnft', 'Quantitative (QNFT)']]), 5),
                             text(R + 'fitProtocol', 'Protocol / agent', 4), text(R + 'fitFactor', 'Fit factor (QNFT)', 3)] },
                     { row: [radio(R + 'fitResult', 'Result', opts([['pass', 'Pass'], ['fail', 'Fail']]), 4),
@@ -223,14 +223,21 @@
             {
                 id: 'signature', title: 'PLHCP',
                 blocks: [
-                    { row: [text('provider.name', 'Name', 5), text('provider.credential', 'Credential', 2),
+                    { row: [text('clinic.name', 'Clinic', 4), b.tel('provider.phone', 'Phone', 3),
                             text('provider.licenseNumber', 'License number', 3), b.select('provider.licenseState', 'State', b.STATES, 2)] },
-                    { row: [text('clinic.name', 'Clinic', 5), b.tel('provider.phone', 'Phone', 3),
-                            box(R + 'signed', 'Signed by the PLHCP', 2), date(R + 'signedDate', 'Date', 2)] }
+                    plhcpSignature()
                 ]
             }
         ]
     });
+
+    // The PLHCP's name and credential print under the line.
+    function plhcpSignature() {
+        const block = b.signature('Signature of the PLHCP', R + 'signed', R + 'signedDate',
+            { signedLabel: 'Signed by the PLHCP', names: ['provider.name'] });
+        block.fields = [text('provider.name', 'Name', 5), text('provider.credential', 'Credential', 3)].concat(block.fields);
+        return block;
+    }
 
     forms.register({
         id: 'osha-301',

@@ -25,19 +25,45 @@
         };
     }
 
-    // The physician block that closes each report; the credential feeds the
-    // "physician" check of FECA.
-    function physician(signedPath, dateLabel, item) {
-        const n = item ? item + '. ' : '';
+    // Name, specialty and numbers of the physician who signs; the credential feeds
+    // the "physician" check of FECA.
+    function physicianRows(numbers) {
+        const n = numbers || {};
+        function item(key, label) { return (n[key] ? n[key] + '. ' : '') + label; }
+        return [
+            { row: [text('provider.name', item('name', 'Name of physician'), 4), text('clinic.facilityText', item('address', 'Address'), 8)] },
+            { row: [text('provider.specialty', item('specialty', 'Specialty'), 3), text('clinic.ein', item('taxId', 'Tax identification number'), 3),
+                    text('provider.npi', 'NPI', 3, { inputmode: 'numeric', maxLength: 10 }), b.tel('provider.phone', 'Phone', 3)] }
+        ];
+    }
+
+    // The credential and an NP's or PA's co-signature feed FECA's "physician" check;
+    // neither is an item of the forms.
+    function sign(P, label, dateLabel) {
+        const block = b.signature(label, P + 'physicianSigned', P + 'physicianSignedDate',
+            { signedLabel: 'Signed by the physician', dateLabel: dateLabel, names: ['provider.name'] });
+        block.fields = block.fields.concat([text('provider.credential', 'Credential', 4),
+            box('case.physicianCosigned', 'Report co-signed by a physician (for an NP or PA signer)', 8)]);
+        return block;
+    }
+
+    // CA-17 items 7 and 15: each activity a to t with its hours per day and its limit;
+    // on Side A also whether it is done continuously or intermittently; "t. Other"
+    // carries its description in the limit column.
+    const MODES = opts([['', '\u2014'], ['continuously', 'Continuously'], ['intermittently', 'Intermittently']]);
+    function activityGrid(caption, group, prefix, withMode) {
+        const columns = (withMode ? ['Continuously / intermittently'] : []).concat(['Hours per day', 'Limit or description']);
         return {
-            id: 'physician', title: 'Physician',
-            blocks: [
-                { row: [text('provider.name', n + 'Name of physician', 4), text('provider.credential', 'Credential', 2),
-                        text('provider.specialty', 'Specialty', 3), text('provider.npi', 'NPI', 3, { inputmode: 'numeric', maxLength: 10 })] },
-                { row: [text('clinic.facilityText', 'Address', 6), text('clinic.ein', 'Tax ID (EIN)', 3), b.tel('provider.phone', 'Phone', 3)] },
-                { row: [box(signedPath + 'Signed', 'Signed by the physician', 3), date(signedPath + 'SignedDate', dateLabel, 3),
-                        box('case.physicianCosigned', 'Report co-signed by a physician (for an NP or PA signer)', 6)] }
-            ]
+            type: 'table', caption: caption, columns: columns,
+            rows: b.ACTIVITIES.map(function (a) {
+                const key = group + '.' + prefix + a.key.toUpperCase();
+                const limit = a.key === 't' ? text(key + 'Limit', 'Other (describe)', 0)
+                    : a.limit ? text(key + 'Limit', a.label + ', ' + a.limit, 0, { unit: a.limit }) : null;
+                const cells = [number(key + 'Hours', a.label + ', hours per day', 0, { unit: 'h' }), limit];
+                if (withMode)
+                    cells.unshift(b.select(key + 'Mode', a.label + ', continuously or intermittently', MODES, 0));
+                return { label: a.key + '. ' + a.label + (a.key === 't' ? ' (describe)' : ''), cells: cells };
+            })
         };
     }
 
@@ -50,7 +76,7 @@
         shortTitle: 'CA-16 Part B (continuation)',
         agency: AGENCY,
         omb: 'Answers to Form CA-16 (OMB No. 1240-0046), Part B',
-        revision: 'Attach to the CA-16 issued by the employing agency',
+        revision: 'Expires: 08/31/2026 \u00b7 attach to the CA-16 issued by the employing agency',
         includedByDefault: false,
         banner: 'The CA-16 itself is not reproduced. This sheet gives the attending physician\u2019s answers to Part B by item number.',
         sections: [
@@ -104,7 +130,12 @@
                     { row: [text(A + 'referredTo', 'Item 29. Referred to another physician (name, specialty)', 12)] }
                 ]
             },
-            physician(A + 'physician', 'Item 35. Date signed', '30\u201334')
+            {
+                id: 'physician', title: 'Physician (items 30\u201335)',
+                note: 'Your signature in item 35 certifies your agreement that all fees for services shall not exceed the maximum allowable fee established by OWCP and that payment by OWCP will be accepted as payment in full for said services.',
+                blocks: physicianRows({ name: 'Item 30', address: 'Item 31', specialty: 'Item 32', taxId: 'Item 33' })
+                    .concat([sign(A, 'Item 35. Signature of physician', 'Item 34. Date')])
+            }
         ]
     });
 
@@ -117,50 +148,74 @@
         shortTitle: 'Duty Status Report',
         agency: AGENCY,
         omb: 'OMB No. 1240-0046',
-        revision: 'Form CA-17',
+        revision: 'Expires: 08/31/2026',
         includedByDefault: false,
         sections: [
             {
                 id: 'sideA', title: 'Side A: Supervisor (items 1\u20137)',
-                note: 'The employing agency completes Side A; the usual work requirements are kept with the employer\u2019s job profile.',
+                note: 'Supervisor: complete this side and refer to the physician. The usual work requirements are kept with the employer\u2019s job profile.',
                 blocks: [
-                    { row: [text('patient.lastName', '1. Employee\u2019s name: last', 3), text('patient.firstName', 'First', 3),
+                    { row: [text('patient.lastName', '1. Employee\u2019s name: last', 3), text('patient.firstName', 'First', 2),
+                            text('patient.middleInitial', 'Middle', 1),
                             date('case.injuryDate', '2. Date of injury', 3), text('patient.ssn', '3. Social Security number', 3, { maxLength: 11 })] },
-                    { row: [text('employer.jobTitle', '4. Occupation', 6), text('case.owcpFileNo', 'OWCP file number', 6)] },
-                    { row: [area('case.description', '5. Describe how the injury occurred and the parts of the body affected', 12)] },
-                    { row: [number('employer.hoursPerDay', '6. Usual work: hours per day', 3, { unit: 'h' }),
+                    { row: [text('employer.jobTitle', '4. Occupation', 6), text('case.owcpFileNo', 'OWCP file number (if known)', 6)] },
+                    { row: [area('case.description', '5. Describe how the injury occurred and state parts of the body affected', 12)] },
+                    { row: [number('employer.hoursPerDay', '6. The employee works: hours per day', 3, { unit: 'h' }),
                             number('employer.daysPerWeek', 'Days per week', 3),
-                            text(B + 'supervisor', 'Supervisor completing Side A', 6)] }
+                            text(B + 'supervisor', 'Supervisor\u2019s name', 6)] }
                 ]
             },
             {
                 id: 'sideAGrid', title: 'Side A: 7. Usual work requirements',
-                blocks: [b.activityTable('Usual work requirements, continuously or intermittently', 'employer', 'req')]
+                note: 'Specify the usual work requirements of the employee. Check whether the employee performs these tasks or is exposed continuously or intermittently, and give the number of hours.',
+                blocks: [
+                    activityGrid('Usual work requirements', 'employer', 'req', true),
+                    b.signature('Supervisor\u2019s signature', '', B + 'supervisorSignedDate', { dateLabel: 'Date' })
+                ]
             },
             {
-                id: 'sideB', title: 'Side B: Physician (items 8\u201315)',
+                id: 'sideB', title: 'Side B: Physician (items 8\u201313)',
                 newPage: true,
                 blocks: [
-                    { row: [radio(B + 'historyMatches', '8. Does the history of injury given by the employee correspond to that in item 5?', YES_NO, 7),
-                            date('visit.examDate', 'Date of examination', 3)] },
-                    { row: [area('case.findings', '9. Clinical findings', 6), area('case.diagnosis', '10. Diagnosis due to injury', 4),
+                    { row: [radio(B + 'historyMatches', '8. Does the history of injury given to you by the employee correspond to that shown in item 5?', YES_NO, 6),
+                            area(B + 'historyDifference', 'If not, describe', 6)] },
+                    { row: [area('case.findings', '9. Description of clinical findings', 6), area('case.diagnosis', '10. Diagnosis due to injury', 4),
                             text('case.icdCodes', 'ICD-10-CM', 2)] },
                     { row: [area(B + 'otherConditions', '11. Other disabling conditions', 12)] },
-                    { row: [radio(B + 'advisedResume', '12. Employee advised can resume work?', YES_NO, 5),
-                            date(B + 'resumeDate', 'If yes, date advised / resume', 3), number(B + 'hoursAllowed', 'Hours per day the employee may work', 4, { unit: 'h' })] },
-                    { row: [radio(B + 'ableRegular', '13. Is the employee able to perform regular work described on Side A?', YES_NO, 7),
-                            radio(B + 'neuroEffect', '14. Does the condition have a neuropsychiatric effect?', YES_NO, 5)] }
+                    { row: [radio(B + 'advisedResume', '12. Employee advised to resume work?', YES_NO, 6),
+                            date(B + 'resumeDate', 'Yes, date advised', 3)] },
+                    { row: [radio(B + 'ableRegular', '13. Employee able to perform regular work described on Side A? (If not, complete the restrictions below)', YES_NO, 6),
+                            radio(B + 'regularSchedule', 'If so', opts([['full', 'Full-time'], ['part', 'Part-time']]), 3),
+                            number(B + 'hoursAllowed', 'Part-time: hours per day', 3, { unit: 'h' })] }
                 ]
             },
             {
-                id: 'sideBGrid', title: 'Side B: 15. Restrictions (if not able to perform regular work)',
+                id: 'sideBGrid', title: 'Side B: 13 (continued). If not able to perform regular work: restrictions',
                 blocks: [
-                    b.activityTable('Hours per day the employee can do each activity', 'visit', 'res'),
-                    { row: [area('visit.restrictions', 'Other restrictions', 8), date('visit.nextAppointment', 'Date of next appointment', 4)] }
+                    activityGrid('Hours per day the employee can do each activity', 'visit', 'res', false),
+                    { row: [area('visit.restrictions', 'Other restrictions', 12)] },
+                    { row: [radio(B + 'interpersonal', '14. Are interpersonal relations affected because of a neuropsychiatric condition? (e.g., ability to give or take supervision, meet deadlines, etc.)', YES_NO, 6),
+                            area(B + 'interpersonalDescribe', 'Describe', 6)] }
                 ]
             },
-            physician(B + 'physician', 'Date signed')
+            {
+                id: 'physician', title: 'Physician (items 15\u201321)',
+                blocks: [
+                    { row: [date('visit.examDate', '15. Date of examination', 3), date('visit.nextAppointment', '16. Date of next appointment', 3),
+                            text('provider.npi', 'NPI', 3, { inputmode: 'numeric', maxLength: 10 }), b.tel('provider.phone', 'Phone', 3)] },
+                    sign(B, '17. Physician\u2019s signature', '18. Date'),
+                    { row: [text('provider.specialty', '19. Specialty', 3), text('clinic.ein', '20. Tax identification number', 3),
+                            text('provider.name', '21. Physician\u2019s name', 3), text('clinic.facilityText', 'Address', 3)] }
+                ]
+            }
         ]
+    });
+
+    // Former names of CA-17 fields: item 14 asked about a "neuropsychiatric effect".
+    K.record.registerUpgrade('ca-17', function (group) {
+        if (group.neuroEffect !== undefined && group.interpersonal === undefined)
+            group.interpersonal = group.neuroEffect;
+        delete group.neuroEffect;
     });
 
     const C = 'ca-20.';
@@ -172,32 +227,39 @@
         shortTitle: 'Attending Physician\u2019s Report',
         agency: AGENCY,
         omb: 'OMB No. 1240-0046',
-        revision: 'Form CA-20',
+        revision: 'Expires: 08/31/2026',
         includedByDefault: false,
         sections: [
-            identification(),
             {
-                id: 'history', title: 'History and examination',
+                id: 'report', title: 'Record of examination',
                 blocks: [
-                    { row: [date('case.firstExamDate', '1. Date of first examination', 4), date('visit.examDate', '2. Date of this examination', 4)] },
-                    { row: [area('case.description', '3. History of injury or disease given by the employee (how the injury occurred)', 12)] },
-                    { row: [area('case.findings', '4. Objective findings (including x-rays and laboratory tests)', 12)] },
-                    { row: [area('case.diagnosis', '5. Diagnosis (\u201cpain\u201d alone is not a diagnosis)', 8), text('case.icdCodes', '6. ICD-10-CM code(s)', 4)] },
-                    { row: [radio('case.causation', '7. Do you believe the condition found was caused or aggravated by the employment activity? (Give medical reasoning)', YES_NO, 5),
-                            area('case.causationExplanation', 'Explanation', 7)] }
+                    { row: [text('patient.lastName', '1. Patient\u2019s name: last', 4), text('patient.firstName', 'First', 3),
+                            text('patient.middleInitial', 'Middle', 1), text('case.owcpFileNo', '2. OWCP file no. (if available)', 4)] },
+                    { row: [date('case.firstExamDate', '3. Date of initial examination', 4), date('visit.examDate', '4. Date of this examination', 4)] },
+                    { row: [area('case.description', '5. How did the patient\u2019s injury occur?', 12)] },
+                    { row: [area('case.findings', '6. Objective findings (include physical examination findings and diagnostic test results). Please also discuss pre-existing condition(s) in the affected body part(s), if any', 12)] },
+                    { row: [area('case.diagnosis', '7. Medical diagnosis(es) (\u201cpain\u201d is not a compensable diagnosis; you may note pain in box 6 as a symptom of a specific diagnosis)', 8),
+                            text('case.icdCodes', '8. ICD code(s)', 4)] },
+                    { row: [radio('case.causation', '9. Do you believe the condition(s) found was caused or aggravated in any way by an employment activity as described in box 5?', YES_NO, 5),
+                            area('case.causationExplanation', 'Explain how the work activity or workplace incident was sufficient to have caused or aggravated the diagnosed conditions', 7)] }
                 ]
             },
             {
                 id: 'disability', title: 'Disability',
                 blocks: [
-                    { row: [radio('case.disability', '8. Period of disability', opts([['total', 'Total'], ['partial', 'Partial'], ['none', 'None']]), 6),
-                            date('case.disabilityFrom', 'From', 3), date('case.disabilityTo', 'To', 3)] },
-                    { row: [date('case.returnLightDate', '9. Date able to resume light work', 4), date('case.returnDate', '10. Date able to resume regular work', 4)] },
-                    { row: [area('case.limitations', '11. Work limitations', 12)] },
+                    { row: [radio('case.disability', '10. The patient\u2019s current disability status', opts([['total', 'Totally disabled'], ['partial', 'Partially disabled'], ['none', 'Not disabled']]), 12)] },
+                    { row: [date('case.disabilityFrom', 'Date disability commenced (not disabled: any disability from)', 4),
+                            date('case.disabilityTo', 'Not disabled: any disability to', 4),
+                            date('case.returnDate', 'Date of anticipated return (totally disabled: to full or modified work; partially disabled: to full duty work)', 4)] },
+                    { row: [area('case.limitations', '11. If the patient is partially disabled, the extent of physical limitations and the type of work that could reasonably be performed with these limitations', 12)] },
                     { row: [area(C + 'remarks', '12. Remarks', 12)] }
                 ]
             },
-            physician(C + 'physician', 'Date signed', '13')
+            {
+                id: 'physician', title: '13. Certification',
+                note: 'I certify that the statements in response to the questions asked above are true, complete and correct to the best of my knowledge. Further, I understand that any false or misleading statements or any misrepresentation or concealment of material fact which is knowingly made may subject me to felony criminal prosecution.',
+                blocks: [sign(C, 'Signature of physician', 'Date')].concat(physicianRows())
+            }
         ]
     });
 })(typeof globalThis !== 'undefined' ? globalThis : this);

@@ -89,6 +89,8 @@
                         if (item.commentPath)
                             out.push({ field: { path: item.commentPath, label: item.label + ' (comment)', type: 'text' }, section: section });
                     });
+                else if (block.type === 'signature')
+                    (block.fields || []).forEach(function (f) { out.push({ field: f, section: section }); });
                 else if (block.type === 'table')
                     block.rows.forEach(function (row) {
                         row.cells.forEach(function (cell) {
@@ -168,6 +170,22 @@
         ].map(function (a) { return { key: a[0], label: a[1], limit: a[2] || '' }; }),
         STATES: STATES,
         STATES_PROVINCES: STATES_PROVINCES
+    };
+
+    // A signature line on paper, labelled as on the agency's form. The record keeps
+    // whether and when it was signed (`signedPath`, `datePath`) for the rules; the
+    // date, when known, prints on the date line.
+    // `extra.names` lists paths of the signer's name, printed under the line; several
+    // signers on one line are `{ type: 'signature', signers: [...], fields }`.
+    builders.signature = function (label, signedPath, datePath, extra) {
+        const e = extra || {};
+        const fields = [];
+        if (signedPath)
+            fields.push(field('checkbox', signedPath, e.signedLabel || 'Signed', 4));
+        if (datePath)
+            fields.push(field('date', datePath, e.dateFieldLabel || 'Date signed', 4));
+        return { type: 'signature', label: label, dateLabel: e.dateLabel || 'Date', datePath: datePath || '',
+                 namePaths: e.names || [], fields: fields };
     };
 
     // The a-to-t activity grid: hours per day and the activity's limit, under

@@ -94,8 +94,30 @@
         case 'status': return this.statusBlock(definition);
         case 'choices': return this.choices(block);
         case 'table': return this.table(block);
+        case 'signature': return this.signature(block);
         default: return el('div');
         }
+    };
+
+    // A blank line to sign by hand and a date line for each signer, labelled as on the
+    // agency's form, side by side when a block has several signers; the signer's name
+    // and a date already in the record stand on the lines. One block, never split.
+    Printer.prototype.signature = function (block) {
+        const get = this.get;
+        const sig = el('div', 'p-signature');
+        (block.signers || [block]).forEach(function (s) {
+            const name = (s.namePaths || []).map(get).filter(function (v) { return typeof v === 'string' && v; }).join(', ');
+            const date = s.datePath ? get(s.datePath) : '';
+            const sign = el('div', 'p-sign');
+            sign.appendChild(el('div', 'p-sign-line'));
+            sign.appendChild(el('div', 'p-label', s.label + (name ? ' \u2014 ' + name : '')));
+            const when = el('div', 'p-sign-date');
+            when.appendChild(el('div', 'p-sign-line', typeof date === 'string' ? K.dates.toUs(date) : ''));
+            when.appendChild(el('div', 'p-label', s.dateLabel || 'Date'));
+            sig.appendChild(sign);
+            sig.appendChild(when);
+        });
+        return sig;
     };
 
     // A long table (the a-to-t activity grid) prints its rows in two halves side by

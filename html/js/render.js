@@ -113,6 +113,7 @@
         case 'computed': return this.buildComputed(block);
         case 'choices': return this.buildChoices(block);
         case 'table': return this.buildTable(block);
+        case 'signature': return this.buildSignature(block);
         case 'status': {
             const status = el('div', 'cert-status');
             status.setAttribute('role', 'status');
@@ -466,6 +467,21 @@
             }
             wrap.appendChild(row);
         });
+        return wrap;
+    };
+
+    // The person signs by hand on the printed form; the screen keeps only the data
+    // about it (the "signed" tick and date the rules read), if the block lists any.
+    FormView.prototype.buildSignature = function (block) {
+        const self = this;
+        const wrap = el('div', 'signature-block');
+        const labels = (block.signers || [block]).map(function (s) { return s.label; }).join('; ');
+        wrap.appendChild(el('p', 'signature-note', labels + ': signed on the printed form'));
+        if (block.fields && block.fields.length) {
+            const row = el('div', 'row mixed');
+            block.fields.forEach(function (f) { row.appendChild(self.buildField(f)); });
+            wrap.appendChild(row);
+        }
         return wrap;
     };
 

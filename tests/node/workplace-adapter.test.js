@@ -127,7 +127,7 @@ const VISITS = [
     ['not able to do regular work, only a temperature range', Object.assign({ 'visit.restrictions': '' }, resCleared, { 'visit.resOLimit': '60-80' }), []],
     ['not able to do regular work, only a noise limit', Object.assign({ 'visit.restrictions': '' }, resCleared, { 'visit.resSLimit': '85' }), []],
     ['not able to do regular work, only hours of "other"', Object.assign({ 'visit.restrictions': '' }, resCleared, { 'visit.resTHours': '2' }), []],
-    ['restriction longer than the hours allowed', { 'visit.resMHours': '9' }, ['W-3 error visit.resMHours']],
+    ['restriction longer than the hours allowed', { 'visit.resMHours': '11' }, ['W-3 error visit.resMHours']],
     ['usual requirement longer than the working day', { 'employer.reqMHours': '11' }, ['W-3 error employer.reqMHours']],
     ['"pain" alone, no ICD code', { 'case.diagnosis': 'Low back pain', 'case.icdCodes': '' },
         ['W-4 error case.diagnosis', 'W-4 error case.icdCodes']],
