@@ -159,7 +159,7 @@
         agency: 'U.S. Department of Transportation \u2014 Federal Motor Carrier Safety Administration',
         omb: 'OMB No. 2126-0006',
         revision: 'MCSA-5875, FMCSA form in use since 06/22/2018',
-        includedByDefault: true,
+        includedByDefault: false,
         sections: [
             {
                 id: 'header', title: 'Record',
@@ -331,7 +331,7 @@
         agency: 'U.S. Department of Transportation \u2014 Federal Motor Carrier Safety Administration',
         omb: 'OMB No. 2126-0006',
         revision: 'MCSA-5876, FMCSA form in use since 06/22/2018',
-        includedByDefault: true,
+        includedByDefault: false,
         certificate: true,
         sections: [
             {
