@@ -1,4 +1,5 @@
 #include "app/CKestrovaApp.h"
+#include "app/StartupMarks.h"
 
 #include <QApplication>
 
@@ -22,6 +23,7 @@ bool onlyPrints(int argc, char* argv[])
 
 int main(int argc, char* argv[])
 {
+    const qint64 entered = StartupMarks::now();
     // Script results are waited for in local event loops; under the GLib event
     // dispatcher a loop started inside another nested loop can miss them.
     if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))
@@ -33,7 +35,10 @@ int main(int argc, char* argv[])
     else
         application = std::make_unique<QApplication>(argc, argv);
     CKestrovaApp app;
-    const int code = app.InitInstance(QCoreApplication::arguments()) ? QCoreApplication::exec()
-                                                                      : app.StartExitCode();
+    if (!app.InitInstance(QCoreApplication::arguments()))
+        return app.ExitInstance(app.StartExitCode());
+    if (StartupMarks::wanted())
+        StartupMarks::install(app, entered);
+    const int code = QCoreApplication::exec();
     return app.ExitInstance(code);
 }

@@ -267,11 +267,31 @@ void TestPage::badTextLeavesFormUntouched()
 void TestPage::defaultsTouchOnlyTheirFields()
 {
     js(u"fillTestData();"_s);
+    // Without the tick the employer of the open patient stays out of the defaults.
+    js(u"document.getElementById('nativeBuffer').value=collectDefaults();"_s);
+    const QJsonObject plain = QJsonDocument::fromJson(js(u"document.getElementById('nativeBuffer').value"_s).toString().toUtf8()).object();
+    QVERIFY(plain.value(u"employer"_s).toObject().isEmpty());
+    QVERIFY(!plain.value(u"clinic"_s).toObject().isEmpty());
+    QVERIFY(!plain.value(u"provider"_s).toObject().isEmpty());
+
+    js(u"document.getElementById('keepEmployer').click();"_s);
     js(u"document.getElementById('nativeBuffer').value=collectDefaults();"_s);
     const QString defaults = js(u"document.getElementById('nativeBuffer').value"_s).toString();
     const QJsonObject d = QJsonDocument::fromJson(defaults.toUtf8()).object();
     QCOMPARE(d.keys(), (QStringList{u"clinic"_s, u"employer"_s, u"format"_s, u"provider"_s, u"version"_s}));
+    QVERIFY(!d.value(u"employer"_s).toObject().isEmpty());
     QVERIFY(!defaults.contains(u"Patient"_s));
+    // The save confirmed, the page shows what the defaults hold and unticks the box.
+    js(u"showToast('Clinic defaults saved.');"_s);
+    QVERIFY(!js(u"document.getElementById('keepEmployer').checked"_s).toBool());
+    QCOMPARE(js(u"Array.prototype.map.call(document.querySelectorAll('.defaults-value'), function (e) { return e.textContent; }).join('|')"_s).toString(),
+             d.value(u"clinic"_s).toObject().value(u"name"_s).toString() + u"|"_s + d.value(u"provider"_s).toObject().value(u"name"_s).toString()
+                 + u"|"_s + d.value(u"employer"_s).toObject().value(u"name"_s).toString());
+    // Saved again without the tick, after another patient's employer was typed: the kept employer stays.
+    typeInto(u"employer.name"_s, u"Another Patient's Employer"_s);
+    js(u"document.getElementById('nativeBuffer').value=collectDefaults();"_s);
+    QCOMPARE(QJsonDocument::fromJson(js(u"document.getElementById('nativeBuffer').value"_s).toString().toUtf8()).object()
+                 .value(u"employer"_s).toObject(), d.value(u"employer"_s).toObject());
 
     js(u"newRecord();"_s);
     typeInto(u"patient.lastName"_s, u"KEEP"_s);
@@ -281,7 +301,7 @@ void TestPage::defaultsTouchOnlyTheirFields()
     const QJsonObject record = QJsonDocument::fromJson(js(u"collectRecord()"_s).toString().toUtf8()).object();
     const QJsonObject shared = record.value(u"shared"_s).toObject();
     QCOMPARE(shared.value(u"patient"_s).toObject(), (QJsonObject{{u"lastName"_s, u"KEEP"_s}}));
-    QVERIFY(shared.value(u"visit"_s).toObject().isEmpty());
+    QCOMPARE(shared.value(u"visit"_s).toObject().keys(), QStringList{u"examDate"_s});
     QVERIFY(record.value(u"formData"_s).toObject().isEmpty());
     QCOMPARE(shared.value(u"clinic"_s).toObject(), d.value(u"clinic"_s).toObject());
     QCOMPARE(shared.value(u"provider"_s).toObject(), d.value(u"provider"_s).toObject());
@@ -337,15 +357,16 @@ void TestPage::sharedFieldsAreEnteredOnce()
 {
     typeInto(u"patient.lastName"_s, u"SHARED"_s);
     // The certificate shows the same field; a second binding on the report shows it too.
-    js(u"document.querySelectorAll('.form-link')[1].click();"_s);
+    js(u"document.getElementById('include-mcsa-5876').parentNode.querySelector('.form-link').click();"_s);
     QCOMPARE(js(u"document.getElementById('formTitle').textContent"_s).toString().left(25), u"Medical Examiner\u2019s Certif"_s);
     QCOMPARE(js(u"document.querySelector('#formArea [name=\"patient.lastName\"]').value"_s).toString(), u"SHARED"_s);
     typeInto(u"patient.dob"_s, u"1980-01-02"_s);
-    js(u"document.querySelectorAll('.form-link')[0].click();"_s);
-    QCOMPARE(js(u"document.querySelector('#formArea [name=\"patient.dob\"]').value"_s).toString(), u"1980-01-02"_s);
+    js(u"document.getElementById('include-mcsa-5875').parentNode.querySelector('.form-link').click();"_s);
+    QCOMPARE(js(u"document.querySelector('#formArea [name=\"patient.dob\"]').value"_s).toString(), u"01/02/1980"_s);
     typeInto(u"visit.examDate"_s, u"2025-03-15"_s);
+    js(u"document.querySelector('#formArea [name=\"visit.examDate\"]').dispatchEvent(new Event('change', { bubbles: true }));"_s);
     QCOMPARE(js(u"Array.prototype.map.call(document.querySelectorAll('#formArea [name=\"visit.examDate\"]'), function (e) { return e.value; }).join()"_s).toString(),
-             u"2025-03-15,2025-03-15"_s);
+             u"03/15/2025,03/15/2025"_s);
     QCOMPARE(js(u"document.getElementById('stripName').textContent"_s).toString(), u"SHARED"_s);
     QCOMPARE(js(u"document.getElementById('stripAge').textContent"_s).toString(), u"45"_s);
 }
@@ -358,7 +379,7 @@ void TestPage::validationLinksFindingsToFields()
     QCOMPARE(js(u"document.getElementById('stripCert').textContent"_s).toString(), u"Ready"_s);
 
     typeInto(u"provider.nrNumber"_s, u"12345"_s);
-    js(u"document.querySelectorAll('.form-link')[0].click();"_s);
+    js(u"document.getElementById('include-mcsa-5875').parentNode.querySelector('.form-link').click();"_s);
     typeInto(u"visit.bpSys"_s, u"182"_s);
     result = js(u"validateRecord(true)"_s).toMap();
     QVERIFY(result.value(u"errors"_s).toInt() >= 1);
@@ -369,9 +390,9 @@ void TestPage::validationLinksFindingsToFields()
     QCOMPARE(js(u"document.querySelector('#formArea [name=\"provider.nrNumber\"]').getAttribute('aria-invalid')"_s).toString(), u"true"_s);
 
     // A finding on the certificate's own field opens the certificate and focuses it.
-    js(u"document.querySelectorAll('.form-link')[1].click();"_s);
+    js(u"document.getElementById('include-mcsa-5876').parentNode.querySelector('.form-link').click();"_s);
     QVERIFY(js(u"document.querySelector('.cert-status .bad') !== null"_s).toBool());
-    js(u"document.querySelectorAll('.form-link')[0].click();"_s);
+    js(u"document.getElementById('include-mcsa-5875').parentNode.querySelector('.form-link').click();"_s);
     const QString clicked = js(u"(function () { var items = document.querySelectorAll('#validationList .finding-link');"
                                 " for (var i = 0; i < items.length; ++i) if (items[i].textContent.indexOf('D11') >= 0) { items[i].click(); return 'clicked'; }"
                                 " return 'none'; })()"_s).toString();
@@ -385,7 +406,7 @@ void TestPage::validationLinksFindingsToFields()
 void TestPage::certificateNotReadyWithoutQualifyingDetermination()
 {
     js(u"fillTestData();"_s);
-    js(u"document.querySelectorAll('.form-link')[0].click();"_s);
+    js(u"document.getElementById('include-mcsa-5875').parentNode.querySelector('.form-link').click();"_s);
     QVERIFY(js(u"(function () { var e = document.querySelector('#formArea [data-path=\"mcsa-5875.determination\"] input[value=\"notMeet\"]');"
                " if (!e) return false; e.click(); return true; })()"_s).toBool());
     QCOMPARE(js(u"validateRecord(false).findings.filter(function (f) { return f.severity === 'error'; })"
@@ -393,7 +414,7 @@ void TestPage::certificateNotReadyWithoutQualifyingDetermination()
              u"D10 mcsa-5875.determination"_s);
     QCOMPARE(js(u"document.getElementById('stripCert').textContent"_s).toString(), u"Not ready"_s);
 
-    js(u"document.querySelectorAll('.form-link')[1].click();"_s);
+    js(u"document.getElementById('include-mcsa-5876').parentNode.querySelector('.form-link').click();"_s);
     QVERIFY(js(u"document.querySelector('.cert-status .bad') !== null"_s).toBool());
     QCOMPARE(js(u"preparePrintCurrent()"_s).toStringList(), QStringList{u"mcsa-5876"_s});
     QVERIFY(js(u"document.querySelector('#printRoot .p-not-ready').textContent"_s).toString().startsWith(u"NOT READY"_s));
@@ -478,7 +499,7 @@ void TestPage::markTheRestFillsOnlyOpenItems()
 void TestPage::printPreparation()
 {
     js(u"fillTestData();"_s);
-    js(u"document.querySelectorAll('.form-link')[1].click();"_s);
+    js(u"document.getElementById('include-mcsa-5876').parentNode.querySelector('.form-link').click();"_s);
     QCOMPARE(js(u"preparePrintCurrent()"_s).toStringList(), QStringList{u"mcsa-5876"_s});
     QCOMPARE(js(u"Array.prototype.map.call(document.querySelectorAll('#printRoot .p-form'), function (e) { return e.dataset.form; }).join()"_s).toString(),
              u"mcsa-5876"_s);
@@ -503,7 +524,7 @@ void TestPage::printPreparation()
 void TestPage::printedPages()
 {
     static const QRegularExpression pageObject(u"/Type\\s*/Page[^s]"_s);
-    js(u"fillTestData(); document.querySelectorAll('.form-link')[1].click(); preparePrintCurrent();"_s);
+    js(u"fillTestData(); document.getElementById('include-mcsa-5876').parentNode.querySelector('.form-link').click(); preparePrintCurrent();"_s);
     const QString certificate = QString::fromLatin1(pdf());
     QCOMPARE(certificate.count(pageObject), 1);
 

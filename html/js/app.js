@@ -6,22 +6,38 @@
     const K = root.Kestrova;
     const el = K.render.el;
 
+    // A new record: the default forms, and this visit dated today.
+    function newVisitRecord() {
+        const record = K.record.emptyRecord(K.forms.defaultForms());
+        K.record.setValue(record, 'visit.examDate', K.dates.today());
+        return record;
+    }
+
     const state = {
-        record: K.record.emptyRecord(K.forms.defaultForms()),
+        record: newVisitRecord(),
         current: '',
         view: null,
         status: 'new',           // new | opened | changed | saved
         findings: [],
         resultsShown: false,
-        printMode: 'current'
+        printMode: 'current',
+        savedDefaults: null,     // the groups the defaults file holds, as last applied or saved
+        pendingDefaults: null,   // what the last collectDefaults handed over, until the save is confirmed
+        clearing: null           // { group, at }: a Clear button asked for a save without that group
     };
 
     function get(path) {
         return K.record.getValue(state.record, path);
     }
 
+    // Fields whose change re-picks the forms the visit's reason brings.
+    const REASON_PATHS = ['visit.reason', 'employer.federalAgency', 'employer.fmlaRegime'];
+
     function set(path, value) {
+        const oldReason = get('visit.reason');
         K.record.setValue(state.record, path, value);
+        if (REASON_PATHS.indexOf(path) >= 0)
+            state.record.forms = K.forms.formsAfterReasonChange(state.record.forms, oldReason, get('visit.reason'), state.record);
     }
 
     function byId(id) {
@@ -30,6 +46,7 @@
 
     // ---- messages ---------------------------------------------------------------
 
+    // The bar sits in the feedback area that stays at the top of the visible form.
     function showMessage(text) {
         const bar = byId('messageBar');
         byId('messageText').textContent = text;
@@ -50,17 +67,25 @@
 
     // ---- form list --------------------------------------------------------------
 
+    // The face sheet opens the visit, so it heads the list in a group of its own.
+    const FIRST_FORM = 'visit-face-sheet';
+
     function renderFormList() {
         const list = byId('formList');
         list.textContent = '';
-        K.forms.FAMILIES.forEach(function (family) {
+        const groups = [{ id: 'visit', label: 'This visit', defs: [K.forms.get(FIRST_FORM)].filter(Boolean) }]
+            .concat(K.forms.FAMILIES.map(function (family) {
+                return { id: family.id, label: family.label,
+                         defs: K.forms.byFamily(family.id).filter(function (d) { return d.id !== FIRST_FORM; }) };
+            }));
+        groups.forEach(function (family) {
             const section = el('div', 'family');
             const heading = el('h3', 'family-title', family.label);
             heading.id = 'family-' + family.id;
             section.appendChild(heading);
             const ul = el('ul');
             ul.setAttribute('aria-labelledby', heading.id);
-            const defs = K.forms.byFamily(family.id);
+            const defs = family.defs;
             if (!defs.length)
                 ul.appendChild(el('li', 'family-empty', 'No forms installed'));
             defs.forEach(function (d) {
@@ -119,7 +144,13 @@
         state.view = new K.render.FormView(definition, byId('formArea'), {
             get: get,
             set: set,
-            changed: function () { markChanged(); }
+            changed: function (path) {
+                if (REASON_PATHS.indexOf(path) >= 0) {
+                    renderFormList();
+                    renderNotice();
+                }
+                markChanged();
+            }
         });
         renderFormList();
         renderNotice();
@@ -202,6 +233,10 @@
         stateEl.className = 'strip-state state-' + state.status;
         const cert = certificateStatus('mcsa-5876');
         const certEl = byId('stripCert');
+        certEl.parentNode.hidden = !state.record.forms.some(function (id) {
+            const d = K.forms.get(id);
+            return d && d.family === 'dot';
+        });
         if (cert && state.record.forms.indexOf('mcsa-5876') >= 0) {
             certEl.textContent = cert.ready ? 'Ready' : 'Not ready';
             certEl.className = 'strip-badge ' + (cert.ready ? 'ok' : 'bad');
@@ -267,8 +302,15 @@
             list.appendChild(li);
         });
         panel.hidden = false;
-        if (announceIt)
+        if (announceIt) {
+            // The panel stays in view at the top of the form; the focus takes screen
+            // readers there too.
+            const title = byId('validationTitle');
+            title.tabIndex = -1;
+            title.focus({ preventScroll: true });
+            list.scrollTop = 0;
             announce('Validation: ' + summary);
+        }
     }
 
     // ---- contract ---------------------------------------------------------------
@@ -285,7 +327,7 @@
 
     root.newRecord = guard(function () {
         clearMessage();
-        state.record = K.record.emptyRecord(K.forms.defaultForms());
+        state.record = newVisitRecord();
         state.current = '';
         showRecord('new');
         return true;
@@ -297,7 +339,7 @@
     root.loadRecord = function (text) {
         if (typeof text !== 'string' || text.trim() === '') {
             clearMessage();
-            state.record = K.record.emptyRecord(K.forms.defaultForms());
+            state.record = newVisitRecord();
             state.current = '';
             showRecord('new');
             return true;
@@ -334,13 +376,25 @@
     };
 
     root.collectDefaults = function () {
-        return K.record.serializeDefaults(state.record);
+        const clearing = state.clearing && Date.now() - state.clearing.at < 10000 ? state.clearing.group : '';
+        state.clearing = null;
+        let groups;
+        if (clearing) {
+            groups = Object.assign({}, state.savedDefaults || {});
+            groups[clearing] = {};
+        } else {
+            groups = K.record.defaultsToSave(state.record, state.savedDefaults, byId('keepEmployer').checked);
+        }
+        state.pendingDefaults = groups;
+        return K.record.serializeDefaultGroups(groups);
     };
 
     root.applyPartial = guard(function (text) {
         const result = K.record.parseDefaults(text);
         if (!result.ok)
             return false;
+        state.savedDefaults = result.groups;
+        renderDefaults();
         K.record.applyDefaults(state.record, result.groups);
         if (state.view)
             state.view.refresh();
@@ -352,6 +406,12 @@
         if (message === 'Occupational record saved.') {
             state.status = 'saved';
             refreshStatus();
+        }
+        if (message === 'Clinic defaults saved.' && state.pendingDefaults) {
+            state.savedDefaults = state.pendingDefaults;
+            state.pendingDefaults = null;
+            byId('keepEmployer').checked = false;
+            renderDefaults();
         }
         K.toast.show(message);
     }, undefined);
@@ -369,7 +429,7 @@
         clearMessage();
         const values = K.testData.values();
         Object.keys(values).forEach(function (path) { set(path, values[path]); });
-        K.forms.defaultForms().forEach(function (id) {
+        K.forms.defaultForms().concat(K.forms.formsForReason(get('visit.reason'), state.record)).forEach(function (id) {
             if (state.record.forms.indexOf(id) < 0)
                 state.record.forms.push(id);
         });
@@ -391,6 +451,53 @@
     root.preparePrintCurrent = guard(function () { return preparePrint('current'); }, []);
     root.preparePrintPacket = guard(function () { return preparePrint('packet'); }, []);
 
+    // ---- clinic defaults --------------------------------------------------------
+
+    const DEFAULT_GROUP_LABELS = { clinic: 'Clinic', provider: 'Examiner', employer: 'Employer and job' };
+
+    function renderDefaults() {
+        const box = byId('defaultsGroups');
+        box.textContent = '';
+        const saved = state.savedDefaults;
+        K.record.DEFAULT_GROUPS.forEach(function (group) {
+            const values = (saved && saved[group]) || {};
+            const count = Object.keys(values).length;
+            const row = el('div', 'defaults-group');
+            const text = el('div', 'defaults-text');
+            text.appendChild(el('span', 'defaults-label', DEFAULT_GROUP_LABELS[group]));
+            const name = typeof values.name === 'string' ? values.name : '';
+            text.appendChild(el('span', 'defaults-value', count ? (name || count + (count === 1 ? ' field' : ' fields')) : 'Not kept'));
+            row.appendChild(text);
+            const clear = el('button', 'small-button', 'Clear');
+            clear.type = 'button';
+            clear.disabled = !count;
+            clear.setAttribute('aria-label', 'Clear the ' + DEFAULT_GROUP_LABELS[group].toLowerCase() + ' defaults');
+            clear.addEventListener('click', function () {
+                state.clearing = { group: group, at: Date.now() };
+                K.commands.send('defaults-save');
+            });
+            row.appendChild(clear);
+            box.appendChild(row);
+        });
+    }
+
+    // F6 moves between the form list and the form, wherever the focus is.
+    function onKeyDown(event) {
+        if (event.key !== 'F6' || event.ctrlKey || event.altKey || event.metaKey)
+            return;
+        event.preventDefault();
+        const nav = document.querySelector('.sidebar');
+        if (nav.contains(document.activeElement) && state.view) {
+            const title = byId('formTitle');
+            title.tabIndex = -1;
+            title.focus();
+            return;
+        }
+        const target = document.querySelector('.form-link[aria-current="page"]') || document.querySelector('.form-link');
+        if (target)
+            target.focus();
+    }
+
     // ---- start ------------------------------------------------------------------
 
     function start() {
@@ -407,6 +514,8 @@
             refreshStatus();
         });
         byId('includeCurrent').addEventListener('click', function () { setIncluded(state.current, true); });
+        document.addEventListener('keydown', onKeyDown);
+        renderDefaults();
         // The print layout follows the data even when printing was started elsewhere.
         root.addEventListener('beforeprint', function () { preparePrint(state.printMode); });
         showRecord('new');

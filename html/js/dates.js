@@ -87,7 +87,53 @@
         return toText({ y: now.getFullYear(), m: now.getMonth() + 1, d: now.getDate() });
     }
 
-    const api = { parse: parse, isValid: isValid, addMonths: addMonths, addDays: addDays,
+    // A date as people type it in the US: 3/4/2026, 03/04/2026, 03042026, 2026-03-04
+    // (dots or dashes also separate). A two-digit year is read only where its century
+    // is plain: `yearKind` 'birth' takes the latest century not in the future, 'exam'
+    // the one nearest today; any other date asks for four digits.
+    // Returns { ok: true, value: 'YYYY-MM-DD' | '' } or { ok: false, error }.
+    const NOT_A_DATE = 'Not a date: type it as mm/dd/yyyy.';
+
+    function parseTyped(text, yearKind, todayText) {
+        const t = String(text === undefined || text === null ? '' : text).trim();
+        if (t === '')
+            return { ok: true, value: '' };
+        let m = /^(\d{4})[-/.](\d{1,2})[-/.](\d{1,2})$/.exec(t);
+        let y, mo, d, short = false;
+        if (m) {
+            y = m[1]; mo = m[2]; d = m[3];
+        } else if ((m = /^(\d{1,2})[-/.](\d{1,2})[-/.](\d{4}|\d{2})$/.exec(t))) {
+            mo = m[1]; d = m[2]; y = m[3];
+        } else if ((m = /^(\d{2})(\d{2})(\d{4}|\d{2})$/.exec(t))) {
+            mo = m[1]; d = m[2]; y = m[3];
+        } else {
+            return { ok: false, error: NOT_A_DATE };
+        }
+        let year = Number(y);
+        if (y.length === 2) {
+            short = true;
+            const now = parse(todayText || today());
+            if (yearKind === 'birth') {
+                year += 2000;
+                if (toText({ y: year, m: Number(mo), d: Number(d) }) > toText(now))
+                    year -= 100;
+            } else if (yearKind === 'exam') {
+                const century = Math.floor(now.y / 100) * 100;
+                year = [century - 100, century, century + 100].map(function (c) { return c + year; })
+                    .sort(function (a, b) { return Math.abs(a - now.y) - Math.abs(b - now.y); })[0];
+            } else {
+                return { ok: false, error: 'Type the year with four digits, as mm/dd/yyyy.' };
+            }
+        }
+        if (year < 1000)
+            return { ok: false, error: 'Type the year with four digits, as mm/dd/yyyy.' };
+        const value = toText({ y: year, m: Number(mo), d: Number(d) });
+        if (!parse(value))
+            return { ok: false, error: 'There is no such day: ' + t + '. Type it as mm/dd/yyyy.' };
+        return { ok: true, value: value };
+    }
+
+    const api = { parse: parse, parseTyped: parseTyped, isValid: isValid, addMonths: addMonths, addDays: addDays,
                   daysBetween: daysBetween, compare: compare, ageOn: ageOn, toUs: toUs, today: today };
     root.Kestrova = root.Kestrova || {};
     root.Kestrova.dates = api;

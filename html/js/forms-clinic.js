@@ -49,7 +49,8 @@
                             select('visit.reason', 'Reason for visit', [['', '\u2014'], ['dot', 'DOT/FMCSA driver examination'],
                                 ['preplacement', 'Pre-placement examination'], ['periodic', 'Periodic / surveillance examination'],
                                 ['injury', 'Work injury or illness'], ['recheck', 'Injury recheck'], ['respirator', 'Respirator clearance'],
-                                ['drug', 'Drug and alcohol testing'], ['fmla', 'FMLA certification'], ['other', 'Other']], 5),
+                                ['drug', 'Drug and alcohol testing'], ['fmla', 'FMLA certification (employee)'], ['fmla-family', 'FMLA certification (family member)'],
+                                ['other', 'Other']], 5),
                             text('visit.idVerifiedBy', 'Patient ID verified by (type of photo ID)', 4)] }
                 ]
             },
@@ -69,7 +70,7 @@
             },
             {
                 id: 'employer', title: 'Employer and job',
-                note: 'Saved with the clinic defaults (Save Defaults), so a regular employer is filled in on every new record.',
+                note: 'Kept for new records only when \u201cAlso keep this employer for new records\u201d is ticked under Clinic defaults before Save Defaults.',
                 screenNote: true,
                 blocks: [
                     { row: [text('employer.name', 'Employer', 6), tel('employer.phone', 'Phone', 3),

@@ -207,7 +207,7 @@
         agency: 'U.S. Department of Transportation \u2014 Federal Motor Carrier Safety Administration',
         omb: 'OMB No. 2126-0006',
         revision: 'Form MCSA-5875 \u00b7 Expiration Date: 03/31/2025',
-        includedByDefault: true,
+        includedByDefault: false,
         sections: [
             {
                 id: 'header', title: 'Record',
@@ -388,7 +388,7 @@
         agency: 'U.S. Department of Transportation \u2014 Federal Motor Carrier Safety Administration',
         omb: 'OMB No. 2126-0006',
         revision: 'Form MCSA-5876 \u00b7 Expiration Date: 03/31/2025',
-        includedByDefault: true,
+        includedByDefault: false,
         certificate: true,
         sections: [
             {

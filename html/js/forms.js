@@ -68,6 +68,45 @@
         });
     }
 
+    // The forms a reason for the visit brings into a record. A work injury adds the
+    // OWCP pair only for a federal employee (FECA).
+    const VISIT_REASONS = {
+        dot: ['mcsa-5875', 'mcsa-5876'],
+        injury: ['work-status', 'osha-301'],
+        recheck: ['work-status'],
+        fmla: ['wh-380-e'],
+        'fmla-family': ['wh-380-f'],
+        respirator: ['respirator-questionnaire', 'plhcp-recommendation'],
+        drug: ['drug-alcohol'],
+        preplacement: ['pre-placement'],
+        periodic: ['pre-placement']
+    };
+    const FEDERAL_INJURY_FORMS = ['ca-16', 'ca-17'];
+
+    function isFederalEmployer(record) {
+        const employer = record.shared.employer || {};
+        return (typeof employer.federalAgency === 'string' && employer.federalAgency.trim() !== '')
+            || employer.fmlaRegime === 'title2';
+    }
+
+    function formsForReason(reason, record) {
+        const own = Object.prototype.hasOwnProperty.call(VISIT_REASONS, reason) ? VISIT_REASONS[reason] : [];
+        const federal = (reason === 'injury' || reason === 'recheck') && record && isFederalEmployer(record);
+        return inPacketOrder(own.concat(federal ? FEDERAL_INJURY_FORMS : []));
+    }
+
+    // A new reason swaps the forms the old one brought for its own; forms ticked by
+    // hand stay.
+    function formsAfterReasonChange(forms, oldReason, newReason, record) {
+        const old = formsForReason(oldReason, record).concat(oldReason === 'injury' || oldReason === 'recheck' ? FEDERAL_INJURY_FORMS : []);
+        const kept = forms.filter(function (id) { return old.indexOf(id) < 0; });
+        formsForReason(newReason, record).forEach(function (id) {
+            if (kept.indexOf(id) < 0)
+                kept.push(id);
+        });
+        return kept;
+    }
+
     function defaultForms() {
         return inPacketOrder(definitions.filter(function (d) { return d.includedByDefault; })
             .map(function (d) { return d.id; }));
@@ -215,6 +254,9 @@
         byFamily: byFamily,
         inPacketOrder: inPacketOrder,
         defaultForms: defaultForms,
+        VISIT_REASONS: VISIT_REASONS,
+        formsForReason: formsForReason,
+        formsAfterReasonChange: formsAfterReasonChange,
         fieldsOf: fieldsOf,
         tagOf: tagOf,
         registerValidator: registerValidator,

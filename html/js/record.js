@@ -235,10 +235,26 @@
             delete group[p.key];
     }
 
-    function serializeDefaults(record) {
+    // What Save Defaults keeps: the clinic and the examiner as the form shows them; the
+    // employer and job only when the user asked for it, since they would otherwise
+    // follow whichever patient is open. Without that, the employer the defaults
+    // already held (`saved`, as last applied or saved) is kept as it was.
+    function defaultsToSave(record, saved, keepEmployer) {
+        return {
+            clinic: sortedCopy(record.shared.clinic),
+            provider: sortedCopy(record.shared.provider),
+            employer: sortedCopy(keepEmployer ? record.shared.employer : saved && saved.employer)
+        };
+    }
+
+    function serializeDefaultGroups(groups) {
         const out = { format: DEFAULTS_FORMAT, version: VERSION };
-        DEFAULT_GROUPS.forEach(function (group) { out[group] = sortedCopy(record.shared[group]); });
+        DEFAULT_GROUPS.forEach(function (group) { out[group] = sortedCopy(groups && groups[group]); });
         return JSON.stringify(out, null, 2);
+    }
+
+    function serializeDefaults(record, saved, keepEmployer) {
+        return serializeDefaultGroups(defaultsToSave(record, saved, keepEmployer));
     }
 
     // Returns { ok, groups } where groups maps a defaults group to its values. Never throws.
@@ -280,6 +296,8 @@
         getValue: getValue,
         setValue: setValue,
         serializeDefaults: serializeDefaults,
+        serializeDefaultGroups: serializeDefaultGroups,
+        defaultsToSave: defaultsToSave,
         parseDefaults: parseDefaults,
         applyDefaults: applyDefaults
     };

@@ -143,10 +143,12 @@
             });
         }
         elements.forEach(function (input) {
-            const handler = function () {
+            const handler = function (event) {
                 let value;
                 if (type === 'checkbox')
                     value = input.checked ? true : '';
+                else if (type === 'date')
+                    value = readDate(input, event.type === 'change');
                 else if (type === 'radio')
                     value = input.checked ? input.value : undefined;
                 else
@@ -158,6 +160,10 @@
                 self.ctx.changed(path);
             };
             input.addEventListener(type === 'checkbox' || type === 'radio' || type === 'select' ? 'change' : 'input', handler);
+            // A typed date is read in full (two-digit years, the message) and shown as
+            // mm/dd/yyyy once the user leaves the box.
+            if (type === 'date')
+                input.addEventListener('change', handler);
             if (type === 'radio') {
                 // Radios cannot be unticked with the mouse; Delete clears the answer.
                 input.addEventListener('keydown', function (event) {
@@ -173,10 +179,49 @@
         return binding;
     };
 
+    // Date boxes are text boxes: the engine's own date box sends typed digits to
+    // whichever part the click landed in. While typing, only a complete date with a
+    // four-digit year is taken; anything else is kept as typed, so nothing is lost,
+    // and is judged when the user leaves the box.
+    function readDate(input, final) {
+        const result = K.dates.parseTyped(input.value, final ? input.dataset.yearKind || '' : '');
+        const value = result.ok ? result.value : input.value.trim();
+        if (final) {
+            showDateError(input, result.ok ? '' : result.error);
+            if (result.ok)
+                input.value = K.dates.toUs(result.value);
+        }
+        return value;
+    }
+
+    function showDateError(input, message) {
+        input.classList.toggle('bad-date', !!message);
+        let note = document.getElementById(input.id + '-error');
+        if (!message) {
+            if (note)
+                note.remove();
+            input.removeAttribute('aria-errormessage');
+            return;
+        }
+        if (!note) {
+            note = el('div', 'field-error');
+            note.id = input.id + '-error';
+            (input.parentNode.classList.contains('input-group') ? input.parentNode : input).insertAdjacentElement('afterend', note);
+        }
+        note.textContent = message;
+        input.setAttribute('aria-errormessage', note.id);
+    }
+
     function show(binding, value) {
         const v = typeof value === 'string' ? value : '';
         binding.elements.forEach(function (input) {
-            if (binding.type === 'checkbox')
+            if (binding.type === 'date') {
+                const shown = K.dates.isValid(v) ? K.dates.toUs(v) : v;
+                if (input.value !== shown && !(K.dates.parseTyped(input.value, input.dataset.yearKind || '').value === v && v))
+                    input.value = shown;
+                if (K.dates.isValid(v) || !v)
+                    showDateError(input, '');
+            } else if (binding.type === 'checkbox')
                 input.checked = value === true;
             else if (binding.type === 'radio')
                 input.checked = input.value === v && v !== '';
@@ -309,7 +354,13 @@
             });
         } else {
             input = el('input');
-            input.type = ['tel', 'email', 'date', 'time'].indexOf(f.type) >= 0 ? f.type : 'text';
+            input.type = ['tel', 'email', 'time'].indexOf(f.type) >= 0 ? f.type : 'text';
+            if (f.type === 'date') {
+                input.classList.add('date-input');
+                input.placeholder = 'mm/dd/yyyy';
+                input.maxLength = 10;
+                input.dataset.yearKind = f.yearKind || yearKindOf(f.path);
+            }
             if (f.type === 'number' && !f.inputmode)
                 input.setAttribute('inputmode', 'decimal');
         }
@@ -321,6 +372,13 @@
         }
         return input;
     };
+
+    // Where a two-digit year has a plain century: a date of birth, and the visit's date.
+    function yearKindOf(path) {
+        if (/(^|\.)dob$|Dob$/.test(path))
+            return 'birth';
+        return path === 'visit.examDate' ? 'exam' : '';
+    }
 
     function decorate(input, f) {
         if (!f.prefix && !f.unit)
@@ -378,7 +436,7 @@
             hint.id = id + '-hint';
             wrap.appendChild(hint);
         }
-        this.bind(f.path, f.type === 'select' ? 'select' : 'text', [input], f.split);
+        this.bind(f.path, f.type === 'select' || f.type === 'date' ? f.type : 'text', [input], f.split);
         return wrap;
     };
 
@@ -516,7 +574,7 @@
                     const input = self.makeControl(cell, id);
                     td.appendChild(decorate(input, cell));
                     td.dataset.path = cell.path;
-                    self.bind(cell.path, 'text', [input], cell.split);
+                    self.bind(cell.path, cell.type === 'date' ? 'date' : 'text', [input], cell.split);
                 }
                 tr.appendChild(td);
             });
@@ -555,7 +613,7 @@
         this.bindings.forEach(function (b) {
             b.elements.forEach(function (input) {
                 const s = severity[b.path];
-                if (s === 'error')
+                if (s === 'error' || input.classList.contains('bad-date'))
                     input.setAttribute('aria-invalid', 'true');
                 else
                     input.removeAttribute('aria-invalid');

@@ -45,7 +45,7 @@ test('every field a DOT finding links to is shown on a DOT form or the work stat
 });
 
 test('validation of an empty DOT record finds what is missing without throwing', () => {
-    const record = K.record.emptyRecord(K.forms.defaultForms());
+    const record = K.record.emptyRecord(K.forms.formsForReason('dot'));
     K.record.setValue(record, 'mcsa-5875.determination', 'meets2y');
     const findings = K.forms.validate(record, {});
     assert.ok(findings.some((f) => f.rule === 'D10' && f.severity === 'error'));

@@ -59,7 +59,7 @@ test('harmless variations are coerced', () => {
 });
 
 test('defaults carry the clinic, provider and employer only, and lay over only their fields', () => {
-    const text = model.serializeDefaults(sample());
+    const text = model.serializeDefaults(sample(), null, true);
     const data = JSON.parse(text);
     assert.deepEqual(Object.keys(data), ['format', 'version', 'clinic', 'provider', 'employer']);
     const parsed = model.parseDefaults(text);
@@ -75,4 +75,40 @@ test('defaults carry the clinic, provider and employer only, and lay over only t
     assert.equal(model.getValue(target, 'provider.name'), 'EXAMINER, Test');
     for (const bad of ['', '   ', 'x', model.serializeRecord(sample()), '{"format":"kestrova-defaults","version":9}'])
         assert.equal(model.parseDefaults(bad).ok, false, bad.slice(0, 40));
+});
+
+test('Save Defaults keeps the clinic and the examiner; the employer only when asked', () => {
+    const saved = { clinic: { name: 'OLD CLINIC' }, provider: {}, employer: { name: 'Regular Employer' } };
+    const cases = [
+        // [what the defaults held, "also keep this employer" ticked, employer saved]
+        [null, false, {}],
+        [null, true, { name: 'Example Freight' }],
+        [saved, false, { name: 'Regular Employer' }],
+        [saved, true, { name: 'Example Freight' }]
+    ];
+    for (const [before, keep, employer] of cases) {
+        const data = JSON.parse(model.serializeDefaults(sample(), before, keep));
+        assert.deepEqual(data.clinic, {}, 'the clinic as the form shows it');
+        assert.deepEqual(data.provider, { name: 'EXAMINER, Test' });
+        assert.deepEqual(data.employer, employer, JSON.stringify([before, keep]));
+        assert.ok(!JSON.stringify(data).includes('TEST'), 'nothing of the patient');
+    }
+});
+
+test('a defaults file written before the employer needed a tick still opens with its employer', () => {
+    const old = '{\n  "format": "kestrova-defaults",\n  "version": 1,\n  "clinic": {"name": "Harbor Clinic"},\n'
+        + '  "provider": {"name": "DOE, Jane"},\n  "employer": {"name": "Great Lakes Freight Lines", "jobTitle": "Driver"}\n}';
+    const parsed = model.parseDefaults(old);
+    assert.ok(parsed.ok);
+    const target = model.emptyRecord([]);
+    model.applyDefaults(target, parsed.groups);
+    assert.equal(model.getValue(target, 'employer.name'), 'Great Lakes Freight Lines');
+    assert.equal(model.getValue(target, 'employer.jobTitle'), 'Driver');
+    assert.equal(model.getValue(target, 'clinic.name'), 'Harbor Clinic');
+    // Saved again without the tick, the employer it held stays; clearing a group drops only that group.
+    const again = JSON.parse(model.serializeDefaults(target, parsed.groups, false));
+    assert.equal(again.employer.name, 'Great Lakes Freight Lines');
+    const cleared = JSON.parse(model.serializeDefaultGroups(Object.assign({}, parsed.groups, { employer: {} })));
+    assert.deepEqual(cleared.employer, {});
+    assert.equal(cleared.clinic.name, 'Harbor Clinic');
 });

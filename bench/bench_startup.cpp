@@ -1,0 +1,279 @@
+// Start-up of Kestrova against the engine's floor: a bare QWebEngineView, built into
+// this program (run as "bench_startup --floor"), that loads the same forms page and
+// calls back to the program once. Both run in turns, in pairs, under the same X server
+// (run this under xvfb-run), with clinic defaults in a scratch data folder.
+//
+// Measured from the moment this program starts the process: wall time until Kestrova
+// has applied the clinic defaults (the floor: until its first script call returns),
+// and the CPU time of the whole process tree (browser, GPU, renderer, zygotes) at that
+// moment. Pairs alternate which program goes first; the pair ratio cancels most of the
+// noise of a machine shared with other work.
+//
+//   xvfb-run -a -s "-screen 0 1600x1000x24" build-test/bench_startup [--pairs N]
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWebEngineView>
+#include <QWindow>
+#include <QScreen>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <vector>
+
+#include <sys/select.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+qint64 nowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// ---- the floor program -----------------------------------------------------------
+
+int runFloor(int argc, char** argv, qint64 entered)
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    const QString page = QCoreApplication::arguments().value(2);
+    qint64 shown = 0, loaded = 0, reported = 0;
+    QWebEngineView view;
+    struct ExposeWatch : QObject {
+        QWidget* widget = nullptr;
+        qint64* shown = nullptr;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (!*shown && e->type() == QEvent::Expose && static_cast<QObject*>(widget->windowHandle()) == o && widget->windowHandle()->isExposed())
+                *shown = nowNs();
+            return false;
+        }
+    } watch;
+    watch.widget = &view;
+    watch.shown = &shown;
+    app.installEventFilter(&watch);
+    QObject::connect(&view, &QWebEngineView::loadFinished, &view, [&](bool) {
+        if (loaded)
+            return;
+        loaded = nowNs();
+        view.page()->runJavaScript(u"document.readyState"_s, [&](const QVariant&) {
+            reported = nowNs();
+            std::printf("KESTROVA-MARKS main=%lld shown=%lld loaded=%lld reported=%lld defaults=%lld\n",
+                        static_cast<long long>(entered), static_cast<long long>(shown),
+                        static_cast<long long>(loaded), static_cast<long long>(reported),
+                        static_cast<long long>(reported));
+            std::fflush(stdout);
+        });
+    });
+    view.setUrl(QUrl::fromLocalFile(page));
+    // Without a window manager "maximised" is only a flag; Kestrova takes the whole
+    // screen, so the floor lays out and paints the same area.
+    if (QScreen* screen = view.screen())
+        view.setGeometry(screen->availableGeometry());
+    view.showMaximized();
+    // Quits on a line (or the end) of stdin, as Kestrova does under the bench.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &app, [&] {
+        fd_set set;
+        FD_ZERO(&set);
+        FD_SET(0, &set);
+        timeval zero{0, 0};
+        if (select(1, &set, nullptr, nullptr, &zero) > 0)
+            app.quit();
+    });
+    poll.start(20);
+    return app.exec();
+}
+
+// ---- measuring -------------------------------------------------------------------
+
+// User + system CPU of a process and all its descendants, in seconds.
+double treeCpuSeconds(qint64 root)
+{
+    std::map<qint64, qint64> parent;
+    std::map<qint64, double> cpu;
+    const long ticks = sysconf(_SC_CLK_TCK);
+    for (const QString& entry : QDir(u"/proc"_s).entryList(QDir::Dirs)) {
+        bool isPid = false;
+        const qint64 pid = entry.toLongLong(&isPid);
+        if (!isPid)
+            continue;
+        QFile stat(u"/proc/"_s + entry + u"/stat"_s);
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        const qsizetype close = text.lastIndexOf(')');
+        if (close < 0)
+            continue;
+        const QList<QByteArray> fields = text.mid(close + 2).split(' ');
+        if (fields.size() < 13)
+            continue;
+        parent[pid] = fields[1].toLongLong();
+        cpu[pid] = double(fields[11].toLongLong() + fields[12].toLongLong()) / double(ticks);
+    }
+    double total = 0;
+    for (const auto& [pid, seconds] : cpu) {
+        for (qint64 p = pid; p > 1; p = parent.count(p) ? parent[p] : 0) {
+            if (p == root) {
+                total += seconds;
+                break;
+            }
+        }
+    }
+    return total;
+}
+
+struct Run {
+    bool ok = false;
+    double wall = 0, cpu = 0;
+    double main = 0, shown = 0, loaded = 0, reported = 0, defaults = 0;   // seconds from process start
+};
+
+Run runOnce(const QString& program, const QStringList& arguments, const QProcessEnvironment& env)
+{
+    Run run;
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.setStandardErrorFile(QProcess::nullDevice());
+    const qint64 started = nowNs();
+    process.start(program, arguments);
+    QByteArray out;
+    QElapsedTimer limit;
+    limit.start();
+    while (!out.contains('\n') && limit.elapsed() < 120000) {
+        if (!process.waitForReadyRead(1000) && process.state() != QProcess::Running)
+            break;
+        out += process.readAllStandardOutput();
+    }
+    const qint64 pid = process.processId();
+    if (out.contains("KESTROVA-MARKS") && pid > 0) {
+        run.cpu = treeCpuSeconds(pid);
+        std::map<QByteArray, qint64> marks;
+        for (const QByteArray& pair : out.trimmed().split(' ')) {
+            const qsizetype eq = pair.indexOf('=');
+            if (eq > 0)
+                marks[pair.left(eq)] = pair.mid(eq + 1).toLongLong();
+        }
+        auto at = [&](const char* name) { return double(marks[name] - started) / 1e9; };
+        run.main = at("main");
+        run.shown = at("shown");
+        run.loaded = at("loaded");
+        run.reported = at("reported");
+        run.defaults = at("defaults");
+        run.wall = run.defaults;
+        run.ok = marks["defaults"] > 0;
+    }
+    process.write("q\n");
+    process.closeWriteChannel();
+    if (!process.waitForFinished(20000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+    return run;
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const qint64 entered = nowNs();
+    if (argc >= 3 && qstrcmp(argv[1], "--floor") == 0)
+        return runFloor(argc, argv, entered);
+
+    QCoreApplication app(argc, argv);
+    int pairs = 10;
+    const QStringList args = QCoreApplication::arguments();
+    const qsizetype at = args.indexOf(u"--pairs"_s);
+    if (at >= 0)
+        pairs = std::max(1, args.value(at + 1).toInt());
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        std::fprintf(stderr, "Run under an X server: xvfb-run -a -s \"-screen 0 1600x1000x24\" %s\n", argv[0]);
+        return 2;
+    }
+    const QString build = QStringLiteral(KESTROVA_BUILD_DIR);
+    const QString kestrova = build + u"/kestrova"_s;
+    const QString page = build + u"/html/kestrova.html"_s;
+    QTemporaryDir data;
+    QDir().mkpath(data.path() + u"/Quorvane/Kestrova/Records"_s);
+    QFile defaults(data.path() + u"/Quorvane/Kestrova/clinic-defaults.json"_s);
+    if (!defaults.open(QIODevice::WriteOnly))
+        return 1;
+    defaults.write("\xEF\xBB\xBF{\"format\":\"kestrova-defaults\",\"version\":1,"
+                   "\"clinic\":{\"name\":\"Harbor Occupational Clinic\",\"phone\":\"555-0100\",\"city\":\"Duluth\"},"
+                   "\"provider\":{\"name\":\"DOE, Jane\",\"credential\":\"MD\",\"nrNumber\":\"1234567890\"},"
+                   "\"employer\":{}}");
+    defaults.close();
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"XDG_DATA_HOME"_s, data.path());
+    env.insert(u"QT_NO_GLIB"_s, u"1"_s);
+    env.insert(u"KESTROVA_STARTUP_MARKS"_s, u"1"_s);
+    if (::geteuid() == 0)
+        env.insert(u"QTWEBENGINE_DISABLE_SANDBOX"_s, u"1"_s);
+
+    std::vector<Run> ks, fs;
+    std::vector<double> wallRatios, cpuRatios;
+    std::printf("pair  kestrova wall/cpu (s)   floor wall/cpu (s)   ratio wall  cpu\n");
+    for (int i = 0; i < pairs; ++i) {
+        Run k, f;
+        if (i % 2 == 0) {
+            k = runOnce(kestrova, {}, env);
+            f = runOnce(QCoreApplication::applicationFilePath(), {u"--floor"_s, page}, env);
+        } else {
+            f = runOnce(QCoreApplication::applicationFilePath(), {u"--floor"_s, page}, env);
+            k = runOnce(kestrova, {}, env);
+        }
+        if (!k.ok || !f.ok) {
+            std::printf("%4d  a run did not finish (kestrova %s, floor %s)\n", i + 1, k.ok ? "ok" : "failed",
+                        f.ok ? "ok" : "failed");
+            continue;
+        }
+        ks.push_back(k);
+        fs.push_back(f);
+        wallRatios.push_back(k.wall / f.wall);
+        cpuRatios.push_back(k.cpu / f.cpu);
+        std::printf("%4d  %8.3f / %6.3f       %8.3f / %6.3f     %6.3f  %6.3f\n", i + 1, k.wall, k.cpu, f.wall, f.cpu,
+                    wallRatios.back(), cpuRatios.back());
+        std::fflush(stdout);
+    }
+    if (ks.empty())
+        return 1;
+    auto med = [](const std::vector<Run>& runs, double Run::*field) {
+        std::vector<double> v;
+        for (const Run& r : runs)
+            v.push_back(r.*field);
+        return median(v);
+    };
+    std::printf("\n%zu pairs              wall (median)  CPU (median)\n", ks.size());
+    std::printf("Kestrova               %8.3f s    %8.3f s\n", med(ks, &Run::wall), med(ks, &Run::cpu));
+    std::printf("bare QWebEngineView    %8.3f s    %8.3f s\n", med(fs, &Run::wall), med(fs, &Run::cpu));
+    std::printf("pair ratio (median)    %8.3f x    %8.3f x\n", median(wallRatios), median(cpuRatios));
+    std::printf("\nwhere the start goes (median seconds from process start)   Kestrova   floor\n");
+    std::printf("  process started (main entered)                           %7.3f  %7.3f\n", med(ks, &Run::main), med(fs, &Run::main));
+    std::printf("  window shown                                             %7.3f  %7.3f\n", med(ks, &Run::shown), med(fs, &Run::shown));
+    std::printf("  page loaded                                              %7.3f  %7.3f\n", med(ks, &Run::loaded), med(fs, &Run::loaded));
+    std::printf("  document reported (floor: first script call returned)   %7.3f  %7.3f\n", med(ks, &Run::reported), med(fs, &Run::reported));
+    std::printf("  clinic defaults applied                                  %7.3f        -\n", med(ks, &Run::defaults));
+    return 0;
+}

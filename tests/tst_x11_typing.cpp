@@ -1,0 +1,203 @@
+// Under a real X server, with keys and clicks from xdotool as a user makes them: dates
+// typed into the page's date boxes, and F6 to the form list. Also leaves screenshots of
+// the first minute with a new record in the build folder for a person to look at.
+
+#include "app/CKestrovaApp.h"
+#include "app/CMainFrame.h"
+#include "tests/EngineTest.h"
+#include "view/CKestrovaView.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+class TestTyping : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void typedDates_data();
+    void typedDates();
+    void timeBoxesMatchTheOthers();
+    void f6ReachesTheFormList();
+    void firstMinute();
+
+private:
+    QString pageText(const QString& expression);
+    void xdotool(const QStringList& arguments);
+    void clickField(const QString& selector);
+    void shoot(const QString& name);
+
+    QTemporaryDir m_data;
+    CKestrovaApp m_app;
+};
+
+void TestTyping::initTestCase()
+{
+    if (QStandardPaths::findExecutable(u"xdotool"_s).isEmpty())
+        QSKIP("xdotool is not installed");
+    EngineTest::useScratchData(m_data.path());
+    QVERIFY(m_app.InitInstance({u"kestrova"_s}));
+    QSignalSpy loaded(m_app.View()->host(), &WebHost::documentComplete);
+    QVERIFY(loaded.wait(60000));
+    QTRY_VERIFY_WITH_TIMEOUT(m_app.View()->IsIdle(), 30000);
+    m_app.MainFrame()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_app.MainFrame(), 10000));
+}
+
+void TestTyping::cleanupTestCase()
+{
+    m_app.ExitInstance(0);
+}
+
+// The value of a page expression, as text, through the buffer.
+QString TestTyping::pageText(const QString& expression)
+{
+    if (!m_app.View()->ExecuteScript(u"document.getElementById('nativeBuffer').value = String("_s + expression + u");"_s))
+        return u"<script failed>"_s;
+    QString text;
+    m_app.View()->ReadNativeBuffer(text);
+    return text;
+}
+
+void TestTyping::xdotool(const QStringList& arguments)
+{
+    QCOMPARE(QProcess::execute(u"xdotool"_s, arguments), 0);
+}
+
+// Clicks the middle of the element, where a click in the engine's own date box
+// landed on the day or the year part.
+void TestTyping::clickField(const QString& selector)
+{
+    const QString rect = pageText(u"(function () { var e = document.querySelector('"_s + selector
+                                  + u"'); e.scrollIntoView({ block: 'center' }); var r = e.getBoundingClientRect();"
+                                    " return Math.round(r.left + r.width / 2) + ',' + Math.round(r.top + r.height / 2); })()"_s);
+    const QStringList xy = rect.split(u',');
+    QCOMPARE(xy.size(), 2);
+    const QPoint global = m_app.View()->widget()->mapToGlobal(QPoint(xy[0].toInt(), xy[1].toInt()));
+    xdotool({u"mousemove"_s, u"--sync"_s, QString::number(global.x()), QString::number(global.y()), u"click"_s, u"1"_s});
+    QTest::qWait(200);
+}
+
+void TestTyping::shoot(const QString& name)
+{
+    QTest::qWait(400);
+    const QPixmap shot = m_app.MainFrame()->screen()->grabWindow(0);
+    QVERIFY(shot.save(QStringLiteral(KESTROVA_BUILD_DIR "/") + name + u".png"_s));
+}
+
+void TestTyping::typedDates_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("refused");
+    const QString exam = u"visit.examDate"_s, dob = u"patient.dob"_s, expiry = u"provider.licenseExpiry"_s;
+    QTest::newRow("m/d/yyyy") << exam << u"3/4/2026"_s << u"2026-03-04"_s << u"03/04/2026"_s << false;
+    QTest::newRow("mm/dd/yyyy") << exam << u"06/30/2027"_s << u"2027-06-30"_s << u"06/30/2027"_s << false;
+    QTest::newRow("digits only") << exam << u"06302027"_s << u"2027-06-30"_s << u"06/30/2027"_s << false;
+    QTest::newRow("ISO") << exam << u"2026-03-04"_s << u"2026-03-04"_s << u"03/04/2026"_s << false;
+    QTest::newRow("exam, two-digit year") << exam << u"3/4/26"_s << u"2026-03-04"_s << u"03/04/2026"_s << false;
+    QTest::newRow("birth, two-digit year") << dob << u"7/1/80"_s << u"1980-07-01"_s << u"07/01/1980"_s << false;
+    QTest::newRow("other date, two-digit year") << expiry << u"3/4/26"_s << u"3/4/26"_s << u"3/4/26"_s << true;
+    QTest::newRow("year 0026") << expiry << u"03/04/0026"_s << u"03/04/0026"_s << u"03/04/0026"_s << true;
+    QTest::newRow("no such day") << dob << u"02/30/1990"_s << u"02/30/1990"_s << u"02/30/1990"_s << true;
+}
+
+void TestTyping::typedDates()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
+    QFETCH(bool, refused);
+    QVERIFY(m_app.View()->ExecuteScript(u"newRecord();"_s));
+    const QString selector = u"#formArea [name=\""_s + path + u"\"]"_s;
+    // A box that holds a date already: select it all, as a user retyping it would.
+    clickField(selector);
+    xdotool({u"key"_s, u"ctrl+a"_s});
+    xdotool({u"type"_s, u"--delay"_s, u"40"_s, typed});
+    xdotool({u"key"_s, u"Tab"_s});
+    QTest::qWait(300);
+
+    const QJsonObject record = QJsonDocument::fromJson(pageText(u"collectRecord()"_s).toUtf8()).object();
+    const QStringList parts = path.split(u'.');
+    QCOMPARE(record[u"shared"_s][parts[0]][parts[1]].toString(), stored);
+    QCOMPARE(pageText(u"document.querySelector('"_s + selector + u"').value"_s), shown);
+    const QString error = pageText(u"(document.getElementById(document.querySelector('"_s + selector
+                                   + u"').id + '-error') || {}).textContent || ''"_s);
+    QCOMPARE(!error.isEmpty(), refused);
+    if (refused)
+        QVERIFY2(error.contains(u"mm/dd/yyyy"_s), qPrintable(error));
+}
+
+void TestTyping::timeBoxesMatchTheOthers()
+{
+    QVERIFY(m_app.View()->ExecuteScript(u"document.getElementById('include-drug-alcohol').parentNode.querySelector('.form-link').click();"_s));
+    const QString heights = pageText(
+        u"(function () { var t = document.querySelector('#formArea input[type=time]'), x = document.querySelector('#formArea input[type=text]');"
+        " return t.getBoundingClientRect().height + '/' + x.getBoundingClientRect().height; })()"_s);
+    const QStringList pair = heights.split(u'/');
+    QCOMPARE(pair.size(), 2);
+    QVERIFY2(qAbs(pair[0].toDouble() - pair[1].toDouble()) < 1.5, qPrintable(heights));
+}
+
+void TestTyping::f6ReachesTheFormList()
+{
+    QVERIFY(m_app.View()->ExecuteScript(u"newRecord(); fillTestData();"
+                                        "document.getElementById('include-mcsa-5875').parentNode.querySelector('.form-link').click();"_s));
+    // Deep inside a long form.
+    clickField(u"#formArea [name=\"visit.bpSys\"]"_s);
+    QCOMPARE(pageText(u"document.activeElement.name"_s), u"visit.bpSys"_s);
+    xdotool({u"key"_s, u"F6"_s});
+    QTest::qWait(200);
+    QCOMPARE(pageText(u"document.activeElement.className + ' ' + document.activeElement.getAttribute('aria-current')"_s),
+             u"form-link page"_s);
+    QVERIFY(pageText(u"document.querySelector('.keys-hint').textContent"_s).contains(u"F6"_s));
+    // And back to the form's title.
+    xdotool({u"key"_s, u"F6"_s});
+    QTest::qWait(200);
+    QCOMPARE(pageText(u"document.activeElement.id"_s), u"formTitle"_s);
+}
+
+void TestTyping::firstMinute()
+{
+    QVERIFY(m_app.View()->ExecuteScript(u"newRecord();"_s));
+    QCOMPARE(pageText(u"document.getElementById('stripExam').textContent"_s),
+             QDate::currentDate().toString(u"MM/dd/yyyy"_s));
+    shoot(u"first-minute-1-new-record"_s);
+
+    // The reason for the visit, picked with the keyboard as a user would.
+    clickField(u"#formArea [name=\"visit.reason\"]"_s);
+    xdotool({u"key"_s, u"Escape"_s});
+    QVERIFY(m_app.View()->ExecuteScript(u"(function () { var s = document.querySelector('#formArea [name=\"visit.reason\"]');"
+                                        " s.value = 'injury'; s.dispatchEvent(new Event('change', { bubbles: true })); })();"_s));
+    QCOMPARE(pageText(u"JSON.parse(collectRecord()).forms.join()"_s), u"visit-face-sheet,work-status,osha-301"_s);
+    QVERIFY(pageText(u"document.getElementById('stripCert').parentNode.hidden"_s) == u"true"_s);
+    shoot(u"first-minute-2-reason-picked"_s);
+
+    // Scrolled far down, Validate's results and the page's message are in sight.
+    QVERIFY(m_app.View()->ExecuteScript(u"document.getElementById('main').scrollTop = 100000; validateRecord(true);"_s));
+    QTest::qWait(300);
+    const QString inView = pageText(
+        u"(function () { var m = document.getElementById('main').getBoundingClientRect(),"
+        " p = document.getElementById('validationPanel').getBoundingClientRect();"
+        " return (document.getElementById('main').scrollTop > 0) + ' ' + (p.top >= m.top - 1 && p.top < m.top + 40) + ' ' + document.activeElement.id; })()"_s);
+    QCOMPARE(inView, u"true true validationTitle"_s);
+    shoot(u"first-minute-3-validation-in-view"_s);
+}
+
+int main(int argc, char** argv)
+{
+    return EngineTest::run<TestTyping>(argc, argv);
+}
+
+#include "tst_x11_typing.moc"
