@@ -175,8 +175,9 @@
                 id: 'status', title: 'Work status',
                 blocks: [
                     { row: [b.radio(WS + 'status', 'Status', b.opts([['full', 'Full duty, no restrictions'], ['modified', 'Modified duty with the restrictions below'],
-                        ['off', 'Off work']]), 6, { vertical: true }),
-                            date(WS + 'from', 'From', 3), date(WS + 'to', 'Through', 3)] },
+                        ['off', 'Off work']]), 12)] },
+                    { row: [date('case.restrictedFrom', 'Modified duty from', 3), date('case.restrictedTo', 'Modified duty through', 3),
+                            date(WS + 'offFrom', 'Off work from', 3), date(WS + 'offTo', 'Off work through', 3)] },
                     { row: [date('case.returnDate', 'Expected return to full duty', 4),
                             b.radio(WS + 'safetySensitive', 'May perform DOT safety-sensitive duties', b.YES_NO, 4),
                             date('visit.nextAppointment', 'Next appointment', 4)] }
@@ -197,6 +198,23 @@
                 blocks: [{ row: [field('textarea', 'case.diagnosis', 'Diagnosis', 8), text('case.icdCodes', 'ICD-10-CM code(s)', 4)] }]
             }
         ]
+    });
+
+    // The note's one period (`from`, `to`) became the modified-duty period, held once for
+    // the visit's forms in `case`, and the off-work period of the note itself.
+    K.record.registerUpgrade('work-status', function (group, shared) {
+        if (group.from === undefined && group.to === undefined)
+            return;
+        const target = group.status === 'modified' ? [shared['case'], 'restrictedFrom', 'restrictedTo']
+            : group.status === 'off' ? [group, 'offFrom', 'offTo'] : null;
+        if (!target || target[0][target[1]] !== undefined || target[0][target[2]] !== undefined)
+            return;
+        if (group.from !== undefined)
+            target[0][target[1]] = group.from;
+        if (group.to !== undefined)
+            target[0][target[2]] = group.to;
+        delete group.from;
+        delete group.to;
     });
 
     const FREQS = [500, 1000, 2000, 3000, 4000, 6000];

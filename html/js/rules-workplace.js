@@ -57,6 +57,7 @@
  *   W5  { signerCredential, signerOccupation: 'md'|'do'|'pa'|'apn'|'chiropractor'|'other'|'',
  *         cosignedByPhysician: bool }
  *   ID1 { npi, groupNpi, ssn }
+ *   VISIT { disability, disabilityFrom, disabilityTo, restrictedFrom, restrictedTo }
  *   DATES { today, fields: [{ field, label, value, kind: 'dob'|'exam'|'' }] }
  */
 (function (root) {
@@ -953,6 +954,20 @@
         return out;
     }
 
+    // ---- one visit, one story ---------------------------------------------------
+
+    // A partial disability period (CA-16 item 25, CA-20) is the modified-duty period
+    // of the work status note and the OSHA 301; different dates tell two stories.
+    function VISIT(input) {
+        const i = input || {};
+        if (i.disability !== 'partial' || !present(i.restrictedFrom) || !present(i.disabilityFrom)) return [];
+        if (i.restrictedFrom === i.disabilityFrom && (i.restrictedTo || '') === (i.disabilityTo || '')) return [];
+        const range = (from, to) => formatUsDate(from) + ' \u2013 ' + (present(to) ? formatUsDate(to) : 'open');
+        return [finding('Visit', 'warning', 'Partial disability ' + range(i.disabilityFrom, i.disabilityTo)
+            + ', but the modified-duty period of this visit is ' + range(i.restrictedFrom, i.restrictedTo)
+            + ' (work status note, OSHA 301): make them agree.', 'CA-16 item 25; 29 CFR 1904.7(b)(4)', 'disabilityFrom')];
+    }
+
     // ---- dates as entered -------------------------------------------------------
 
     // Every date field: a stored text that is not a date, a year before 1900, a date
@@ -1001,7 +1016,7 @@
         diagnosisIsPainOnly, npiIsValid, ssnFormatIsValid,
         RESPIRATOR_SECTION1_ITEMS, RESPIRATOR_SECTION2_ITEMS, RESPIRATOR_FULL_FACEPIECE_ITEMS,
         // rules
-        T1, T2, T3, O1, O2, O3, O4, O5, O6, L1, L2, L3, L4, L5, W1, W2, W3, W4, W5, ID1, DATES, testReason, DOT_REASONS,
+        T1, T2, T3, O1, O2, O3, O4, O5, O6, L1, L2, L3, L4, L5, W1, W2, W3, W4, W5, ID1, DATES, VISIT, testReason, DOT_REASONS,
     };
 
     root.Kestrova = root.Kestrova || {};
