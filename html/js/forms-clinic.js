@@ -177,7 +177,7 @@
                     { row: [b.radio(WS + 'status', 'Status', b.opts([['full', 'Full duty, no restrictions'], ['modified', 'Modified duty with the restrictions below'],
                         ['off', 'Off work']]), 12)] },
                     { row: [date('case.restrictedFrom', 'Modified duty from', 3), date('case.restrictedTo', 'Modified duty through', 3),
-                            date(WS + 'offFrom', 'Off work from', 3), date(WS + 'offTo', 'Off work through', 3)] },
+                            date('case.awayFrom', 'Off work from', 3), date('case.awayTo', 'Off work through', 3)] },
                     { row: [date('case.returnDate', 'Expected return to full duty', 4),
                             b.radio(WS + 'safetySensitive', 'May perform DOT safety-sensitive duties', b.YES_NO, 4),
                             date('visit.nextAppointment', 'Next appointment', 4)] }
@@ -200,19 +200,18 @@
         ]
     });
 
-    // The note's one period (`from`, `to`) became the modified-duty period, held once for
-    // the visit's forms in `case`, and the off-work period of the note itself.
+    // The note's one period (`from`, `to`) became the modified-duty or the off-work
+    // period, each held once for the visit's forms in `case`.
     K.record.registerUpgrade('work-status', function (group, shared) {
-        if (group.from === undefined && group.to === undefined)
-            return;
-        const target = group.status === 'modified' ? [shared['case'], 'restrictedFrom', 'restrictedTo']
-            : group.status === 'off' ? [group, 'offFrom', 'offTo'] : null;
-        if (!target || target[0][target[1]] !== undefined || target[0][target[2]] !== undefined)
+        const c = shared['case'];
+        const keys = { modified: ['restrictedFrom', 'restrictedTo'], off: ['awayFrom', 'awayTo'] }[group.status];
+        if ((group.from === undefined && group.to === undefined) || !keys
+            || c[keys[0]] !== undefined || c[keys[1]] !== undefined)
             return;
         if (group.from !== undefined)
-            target[0][target[1]] = group.from;
+            c[keys[0]] = group.from;
         if (group.to !== undefined)
-            target[0][target[2]] = group.to;
+            c[keys[1]] = group.to;
         delete group.from;
         delete group.to;
     });

@@ -292,7 +292,7 @@
                 blocks: [
                     { row: [box(S + 'privacyCase', 'Privacy case: enter \u201cprivacy case\u201d instead of the name on the 300 Log', 6),
                             date(S + 'learnedDate', 'Date the employer learned of the case', 3)] },
-                    { row: [date(S + 'awayFrom', 'Days away from work: from', 3), date(S + 'awayTo', 'to', 3),
+                    { row: [date('case.awayFrom', 'Days away from work (off work): from', 3), date('case.awayTo', 'to', 3),
                             number(S + 'daysAway', 'Days away (Log column K)', 2),
                             b.computed('Counted from the dates', 4, function (get) { return dayCount(get, 'away'); })] },
                     { row: [date('case.restrictedFrom', 'Job transfer or restriction (modified duty): from', 3), date('case.restrictedTo', 'to', 3),
@@ -309,16 +309,19 @@
         ]
     });
 
-    // The restriction dates are the modified-duty period held once in `case`.
+    // The restriction and days-away dates are the modified-duty and off-work periods,
+    // held once in `case`.
     K.record.registerUpgrade('osha-301', function (group, shared) {
         const c = shared['case'];
-        if (c.restrictedFrom !== undefined || c.restrictedTo !== undefined)
-            return;
-        ['restrictedFrom', 'restrictedTo'].forEach(function (key) {
-            if (group[key] !== undefined) {
-                c[key] = group[key];
-                delete group[key];
-            }
+        [['restrictedFrom', 'restrictedTo'], ['awayFrom', 'awayTo']].forEach(function (pair) {
+            if (c[pair[0]] !== undefined || c[pair[1]] !== undefined)
+                return;
+            pair.forEach(function (key) {
+                if (group[key] !== undefined) {
+                    c[key] = group[key];
+                    delete group[key];
+                }
+            });
         });
     });
 
@@ -330,7 +333,7 @@
 
     function dayCount(get, kind) {
         const counts = K.rulesWorkplace.oshaDayCounts({
-            injuryDate: get('case.injuryDate'), awayFrom: get(S + 'awayFrom'), awayTo: get(S + 'awayTo'),
+            injuryDate: get('case.injuryDate'), awayFrom: get('case.awayFrom'), awayTo: get('case.awayTo'),
             restrictedFrom: get('case.restrictedFrom'), restrictedTo: get('case.restrictedTo')
         });
         const n = kind === 'away' ? counts.daysAway : counts.daysRestricted;

@@ -108,7 +108,7 @@
         const forms = ['osha-301'];
         const narratives = {};
         Object.keys(NARRATIVES).forEach(function (k) { narratives[k] = r.str(NARRATIVES[k]); });
-        const dayFields = { awayFrom: S + 'awayFrom', awayTo: S + 'awayTo', restrictedFrom: 'case.restrictedFrom',
+        const dayFields = { awayFrom: 'case.awayFrom', awayTo: 'case.awayTo', restrictedFrom: 'case.restrictedFrom',
                             restrictedTo: 'case.restrictedTo', daysAway: S + 'daysAway', daysRestricted: S + 'daysRestricted' };
         const days = { injuryDate: r.str('case.injuryDate') };
         Object.keys(dayFields).forEach(function (k) { days[k] = r.str(dayFields[k]); });
@@ -323,7 +323,7 @@
         const r = reader(record);
         return run(W.VISIT, { disability: r.str('case.disability'), disabilityFrom: r.str('case.disabilityFrom'),
                               disabilityTo: r.str('case.disabilityTo'), restrictedFrom: r.str('case.restrictedFrom'),
-                              restrictedTo: r.str('case.restrictedTo') },
+                              restrictedTo: r.str('case.restrictedTo'), awayFrom: r.str('case.awayFrom'), awayTo: r.str('case.awayTo') },
             { disabilityFrom: 'case.disabilityFrom' }, ['ca-16', 'ca-20']);
     }
 

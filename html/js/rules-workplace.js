@@ -57,7 +57,7 @@
  *   W5  { signerCredential, signerOccupation: 'md'|'do'|'pa'|'apn'|'chiropractor'|'other'|'',
  *         cosignedByPhysician: bool }
  *   ID1 { npi, groupNpi, ssn }
- *   VISIT { disability, disabilityFrom, disabilityTo, restrictedFrom, restrictedTo }
+ *   VISIT { disability, disabilityFrom, disabilityTo, restrictedFrom, restrictedTo, awayFrom, awayTo }
  *   DATES { today, fields: [{ field, label, value, kind: 'dob'|'exam'|'' }] }
  */
 (function (root) {
@@ -956,16 +956,19 @@
 
     // ---- one visit, one story ---------------------------------------------------
 
-    // A partial disability period (CA-16 item 25, CA-20) is the modified-duty period
-    // of the work status note and the OSHA 301; different dates tell two stories.
+    // A partial disability period (CA-16 item 25, CA-20) is the modified-duty period of
+    // the work status note and the OSHA 301, a total one their off-work period; other
+    // dates tell two stories.
     function VISIT(input) {
         const i = input || {};
-        if (i.disability !== 'partial' || !present(i.restrictedFrom) || !present(i.disabilityFrom)) return [];
-        if (i.restrictedFrom === i.disabilityFrom && (i.restrictedTo || '') === (i.disabilityTo || '')) return [];
+        const held = i.disability === 'partial' ? [i.restrictedFrom, i.restrictedTo, 'modified-duty']
+            : i.disability === 'total' ? [i.awayFrom, i.awayTo, 'off-work'] : null;
+        if (!held || !present(held[0]) || !present(i.disabilityFrom)) return [];
+        if (held[0] === i.disabilityFrom && (held[1] || '') === (i.disabilityTo || '')) return [];
         const range = (from, to) => formatUsDate(from) + ' \u2013 ' + (present(to) ? formatUsDate(to) : 'open');
-        return [finding('Visit', 'warning', 'Partial disability ' + range(i.disabilityFrom, i.disabilityTo)
-            + ', but the modified-duty period of this visit is ' + range(i.restrictedFrom, i.restrictedTo)
-            + ' (work status note, OSHA 301): make them agree.', 'CA-16 item 25; 29 CFR 1904.7(b)(4)', 'disabilityFrom')];
+        return [finding('Visit', 'warning', (i.disability === 'partial' ? 'Partial' : 'Total') + ' disability '
+            + range(i.disabilityFrom, i.disabilityTo) + ', but the ' + held[2] + ' period of this visit is ' + range(held[0], held[1])
+            + ' (work status note, OSHA 301): make them agree.', 'CA-16 item 25; 29 CFR 1904.7(b)(3), (b)(4)', 'disabilityFrom')];
     }
 
     // ---- dates as entered -------------------------------------------------------
