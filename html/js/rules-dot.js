@@ -641,6 +641,9 @@
         const h = input.history;
         if (h) {
             const open = function (v) { return blank(v); };
+            if (h.certDenied !== undefined && open(h.certDenied))
+                out.push(finding('D16', severity, 'Section 1: answer whether a medical certificate was ever denied or issued for less than 2 years.',
+                    'history.certDenied'));
             [['surgery', 'surgeryText', 'Surgery'], ['medications', 'medicationsText', 'Medications']].forEach(function (q) {
                 if (open(h[q[0]]))
                     out.push(finding('D16', severity, 'Health history: answer "' + q[2] + '" (yes, no or not sure).', 'history.' + q[0]));
