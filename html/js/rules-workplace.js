@@ -243,7 +243,7 @@
             if (present(i.confirmationRole) && String(i.confirmationRole).toUpperCase() !== 'BAT') {
                 out.push(finding('T2', 'error',
                     'The confirmation test is conducted by a breath alcohol technician (BAT); an STT conducts screening tests only.',
-                    '49 CFR 40.213(a), 40.251', 'confirmationRole'));
+                    '49 CFR 40.211(b)', 'confirmationRole'));
             }
             if (i.confirmationOnEbt !== true) {
                 out.push(finding('T2', 'error',
@@ -261,7 +261,7 @@
             out.push(finding('T2', 'warning',
                 'Confirmation test started ' + wait + ' minutes after the screening test; it should begin within 30 minutes. '
                     + 'Record the reason for the delay (the test stands).',
-                '49 CFR 40.251(a)(1), 40.275', 'delayReason'));
+                '49 CFR 40.251(a)(1)', 'delayReason'));
         }
         return out;
     }
