@@ -224,7 +224,7 @@
         const dob = get('patient.dob');
         byId('stripDob').textContent = dob ? K.dates.toUs(dob) : '\u2014';
         const age = K.dates.ageOn(dob, get('visit.examDate') || K.dates.today());
-        byId('stripAge').textContent = Number.isNaN(age) ? '\u2014' : String(age);
+        byId('stripAge').textContent = Number.isNaN(age) || age > 110 ? '\u2014' : String(age);
         const exam = get('visit.examDate');
         byId('stripExam').textContent = exam ? K.dates.toUs(exam) : '\u2014';
         const labels = { 'new': 'New record', opened: 'Opened from file', changed: 'Unsaved changes', saved: 'Saved' };

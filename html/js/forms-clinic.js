@@ -180,8 +180,9 @@
                 id: 'status', title: 'Work status',
                 blocks: [
                     { row: [b.radio(WS + 'status', 'Status', b.opts([['full', 'Full duty, no restrictions'], ['modified', 'Modified duty with the restrictions below'],
-                        ['off', 'Off work']]), 6, { vertical: true }),
-                            date(WS + 'from', 'From', 3), date(WS + 'to', 'Through', 3)] },
+                        ['off', 'Off work']]), 12)] },
+                    { row: [date('case.restrictedFrom', 'Modified duty from', 3), date('case.restrictedTo', 'Modified duty through', 3),
+                            date('case.awayFrom', 'Off work from', 3), date('case.awayTo', 'Off work through', 3)] },
                     { row: [date('case.returnDate', 'Expected return to full duty', 4),
                             b.radio(WS + 'safetySensitive', 'May perform DOT safety-sensitive duties', b.YES_NO, 4),
                             date('visit.nextAppointment', 'Next appointment', 4)] }
@@ -201,6 +202,22 @@
                 blocks: [{ row: [field('textarea', 'case.diagnosis', 'Diagnosis', 8), text('case.icdCodes', 'ICD-10-CM code(s)', 4)] }]
             }
         ]
+    });
+
+    // The note's one period (`from`, `to`) became the modified-duty or the off-work
+    // period, each held once for the visit's forms in `case`.
+    K.record.registerUpgrade('work-status', function (group, shared) {
+        const c = shared['case'];
+        const keys = { modified: ['restrictedFrom', 'restrictedTo'], off: ['awayFrom', 'awayTo'] }[group.status];
+        if ((group.from === undefined && group.to === undefined) || !keys
+            || c[keys[0]] !== undefined || c[keys[1]] !== undefined)
+            return;
+        if (group.from !== undefined)
+            c[keys[0]] = group.from;
+        if (group.to !== undefined)
+            c[keys[1]] = group.to;
+        delete group.from;
+        delete group.to;
     });
 
     const FREQS = [500, 1000, 2000, 3000, 4000, 6000];

@@ -143,9 +143,11 @@
     root.Kestrova.formsDot = { HISTORY: HISTORY, SYSTEMS: SYSTEMS, PATH: F, FILL_NO: FILL_NO, FILL_NORMAL: FILL_NORMAL,
                                splitReading: splitReading, historyItems: historyItems };
 
+    // No age is told from an implausible date of birth (its own finding says why).
     function age(get) {
+        const dob = dates.parse(get('patient.dob'));
         const a = dates.ageOn(get('patient.dob'), get('visit.examDate') || dates.today());
-        return Number.isNaN(a) ? '' : String(a);
+        return Number.isNaN(a) || !dob || dob.y < 1900 || a > 110 ? '' : String(a);
     }
 
     function fmtDb(n) {

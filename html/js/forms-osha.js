@@ -299,42 +299,49 @@
                 blocks: [
                     { row: [box(S + 'privacyCase', 'Privacy case: enter \u201cprivacy case\u201d instead of the name on the 300 Log', 6),
                             date(S + 'learnedDate', 'Date the employer learned of the case', 3)] },
-                    { row: [date(S + 'awayFrom', 'Days away from work: from', 3), date(S + 'awayTo', 'to', 3),
+                    { row: [date('case.awayFrom', 'Days away from work (off work): from', 3), date('case.awayTo', 'to', 3),
                             number(S + 'daysAway', 'Days away (Log column K)', 2),
                             b.computed('Counted from the dates', 4, function (get) { return dayCount(get, 'away'); })] },
-                    { row: [date(S + 'restrictedFrom', 'Job transfer or restriction: from', 3), date(S + 'restrictedTo', 'to', 3),
+                    { row: [date('case.restrictedFrom', 'Job transfer or restriction (modified duty): from', 3), date('case.restrictedTo', 'to', 3),
                             number(S + 'daysRestricted', 'Days restricted (Log column L)', 2),
                             b.computed('Counted from the dates', 4, function (get) { return dayCount(get, 'restricted'); })] },
-                    { row: [suggestion('Modified duty on this visit\u2019s work status note', function (get) {
-                                return get('work-status.status') === 'modified' && get('work-status.from')
-                                    ? { from: get('work-status.from'), to: get('work-status.to') || '' } : null;
-                            }, function (v) { return K.dates.toUs(v.from) + ' \u2013 ' + (v.to ? K.dates.toUs(v.to) : 'open'); },
-                            function (v, set) { set(S + 'restrictedFrom', v.from); if (v.to) set(S + 'restrictedTo', v.to); }),
-                            suggestion('Item 16 from the diagnosis (change it as needed)', function (get) {
-                                const v = get('case.diagnosis');
-                                return typeof v === 'string' && v.trim() ? v.trim() : null;
-                            }, function (v) { return v; }, function (v, set) { set(S + 'injury', v); })] }
+                    { row: [{ type: 'computed', label: 'Item 16 from the diagnosis (change it as needed)', width: 12,
+                              compute: diagnosis,
+                              action: { label: 'Use it', run: function (get, set) {
+                                  if (diagnosis(get))
+                                      set(S + 'injury', diagnosis(get));
+                              } } }] }
                 ]
             }
         ]
     });
 
-    // A value this visit already holds elsewhere, offered for a field of the 301.
-    function suggestion(label, value, show, use) {
-        return { type: 'computed', label: label, width: 6, compute: function (get) {
-            const v = value(get);
-            return v ? show(v) : '';
-        }, action: { label: 'Use it', run: function (get, set) {
-            const v = value(get);
-            if (v)
-                use(v, set);
-        } } };
+    // The restriction and days-away dates are the modified-duty and off-work periods,
+    // held once in `case`.
+    K.record.registerUpgrade('osha-301', function (group, shared) {
+        const c = shared['case'];
+        [['restrictedFrom', 'restrictedTo'], ['awayFrom', 'awayTo']].forEach(function (pair) {
+            if (c[pair[0]] !== undefined || c[pair[1]] !== undefined)
+                return;
+            pair.forEach(function (key) {
+                if (group[key] !== undefined) {
+                    c[key] = group[key];
+                    delete group[key];
+                }
+            });
+        });
+    });
+
+    // The diagnosis held for the case, offered as the 301's item 16.
+    function diagnosis(get) {
+        const v = get('case.diagnosis');
+        return typeof v === 'string' ? v.trim() : '';
     }
 
     function dayCount(get, kind) {
         const counts = K.rulesWorkplace.oshaDayCounts({
-            injuryDate: get('case.injuryDate'), awayFrom: get(S + 'awayFrom'), awayTo: get(S + 'awayTo'),
-            restrictedFrom: get(S + 'restrictedFrom'), restrictedTo: get(S + 'restrictedTo')
+            injuryDate: get('case.injuryDate'), awayFrom: get('case.awayFrom'), awayTo: get('case.awayTo'),
+            restrictedFrom: get('case.restrictedFrom'), restrictedTo: get('case.restrictedTo')
         });
         const n = kind === 'away' ? counts.daysAway : counts.daysRestricted;
         return n === null ? '' : n + (n === 1 ? ' day' : ' days') + ' (day of injury not counted; 180 at most)';

@@ -106,7 +106,8 @@
     }
 
     // A form whose fields changed shape registers how to read the old ones: the
-    // upgrade gets the form's group of fields on reading and rewrites it in place.
+    // upgrade gets the form's group of fields on reading and rewrites it in place; it
+    // also gets the shared groups (already read) for a field that became shared.
     const upgrades = emptyGroup();
 
     function registerUpgrade(formId, upgrade) {
@@ -150,7 +151,7 @@
                     throw new RecordError('The record holds data for a form with a name that is not valid.');
                 const group = readGroup(formData[id], id);
                 if (upgrades[id])
-                    upgrades[id](group);
+                    upgrades[id](group, record.shared);
                 if (Object.keys(group).length)
                     record.formData[id] = group;
             });

@@ -118,7 +118,7 @@
         const dot = K.formsDot;
         return {
             history: {
-                surgery: str(F + 'surgery'), surgeryText: str(F + 'surgeryText'),
+                certDenied: str(F + 'certDenied'), surgery: str(F + 'surgery'), surgeryText: str(F + 'surgeryText'),
                 medications: str(F + 'medications'), medicationsText: str(F + 'medicationsText'),
                 comments: str(F + 'historyComments'),
                 items: dot.HISTORY.map(function (h, i) { return { key: h[0], label: h[1], number: String(i + 1), answer: str(F + h[0]) }; })

@@ -640,15 +640,17 @@
         const severity = isIssuing(input) ? 'error' : 'warning';
         const h = input.history;
         if (h) {
-            const open = function (v) { return blank(v); };
+            if (h.certDenied !== undefined && blank(h.certDenied))
+                out.push(finding('D16', severity, 'Section 1: answer whether a medical certificate was ever denied or issued for less than 2 years.',
+                    'history.certDenied'));
             [['surgery', 'surgeryText', 'Surgery'], ['medications', 'medicationsText', 'Medications']].forEach(function (q) {
-                if (open(h[q[0]]))
+                if (blank(h[q[0]]))
                     out.push(finding('D16', severity, 'Health history: answer "' + q[2] + '" (yes, no or not sure).', 'history.' + q[0]));
                 else if (h[q[0]] === 'yes' && blank(h[q[1]]))
                     out.push(finding('D16', severity, 'Health history: "' + q[2] + '" is answered yes; list and explain.', 'history.' + q[1]));
             });
             const items = h.items || [];
-            const unanswered = items.filter(function (i) { return open(i.answer); });
+            const unanswered = items.filter(function (i) { return blank(i.answer); });
             if (unanswered.length)
                 out.push(finding('D16', severity, 'Health history: ' + unanswered.length + (unanswered.length === 1 ? ' item is' : ' items are')
                     + ' unanswered (' + numbersOf(unanswered) + '). Answer each, or use "Mark the rest No".', 'history.' + unanswered[0].key));

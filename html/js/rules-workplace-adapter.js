@@ -108,8 +108,8 @@
         const forms = ['osha-301'];
         const narratives = {};
         Object.keys(NARRATIVES).forEach(function (k) { narratives[k] = r.str(NARRATIVES[k]); });
-        const dayFields = { awayFrom: S + 'awayFrom', awayTo: S + 'awayTo', restrictedFrom: S + 'restrictedFrom',
-                            restrictedTo: S + 'restrictedTo', daysAway: S + 'daysAway', daysRestricted: S + 'daysRestricted' };
+        const dayFields = { awayFrom: 'case.awayFrom', awayTo: 'case.awayTo', restrictedFrom: 'case.restrictedFrom',
+                            restrictedTo: 'case.restrictedTo', daysAway: S + 'daysAway', daysRestricted: S + 'daysRestricted' };
         const days = { injuryDate: r.str('case.injuryDate') };
         Object.keys(dayFields).forEach(function (k) { days[k] = r.str(dayFields[k]); });
         return [].concat(
@@ -319,6 +319,14 @@
                            returnDate: r.str('case.returnDate') }, fields, forms);
     }
 
+    function modifiedDuty(record) {
+        const r = reader(record);
+        return run(W.VISIT, { disability: r.str('case.disability'), disabilityFrom: r.str('case.disabilityFrom'),
+                              disabilityTo: r.str('case.disabilityTo'), restrictedFrom: r.str('case.restrictedFrom'),
+                              restrictedTo: r.str('case.restrictedTo'), awayFrom: r.str('case.awayFrom'), awayTo: r.str('case.awayTo') },
+            { disabilityFrom: 'case.disabilityFrom' }, ['ca-16', 'ca-20']);
+    }
+
     function signer(record) {
         const r = reader(record);
         return run(W.W5, { signerCredential: r.str('provider.credential'), signerOccupation: r.str('provider.occupation'),
@@ -343,6 +351,7 @@
         { id: 'ca-16', forms: ['ca-16'], validate: ca16 },
         { id: 'ca-17', forms: ['ca-17'], validate: ca17 },
         { id: 'feca-report', forms: ['ca-16', 'ca-20'], validate: report },
+        { id: 'modified-duty', forms: ['ca-16', 'ca-20'], validate: modifiedDuty },
         { id: 'feca-signer', forms: ['ca-16', 'ca-17', 'ca-20'], validate: signer },
         { id: 'identifiers', forms: K.forms.PACKET_ORDER, validate: identifiers },
         { id: 'dates', forms: K.forms.PACKET_ORDER, validate: enteredDates }

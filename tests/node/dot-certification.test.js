@@ -63,6 +63,7 @@ const VISITS = [
     ['left eye 20/50 corrected, override', { 'visit.visLeftUnc': '70', 'visit.visLeftCor': '50', [F + 'overrideVision']: 'Federal vision exemption on file' },
         ['D5 warning visit.visLeftCor']],
     ['left eye 20/50 corrected, no override', { 'visit.visLeftUnc': '70', 'visit.visLeftCor': '50' }, ['D5 error visit.visLeftCor']],
+    ['"certificate ever denied" left unanswered', { [F + 'certDenied']: '' }, [`D16 error ${F}certDenied`]],
     ['history items left unanswered', { [F + 'hhHead']: '', [F + 'hhSleep']: '' }, [`D16 error ${F}hhHead`]],
     ['history "yes" without a comment', { [F + 'historyComments']: '' }, [`D16 error ${F}historyComments`]],
     ['medications yes without the list', { [F + 'medications']: 'yes' }, [`D16 error ${F}medicationsText`]],

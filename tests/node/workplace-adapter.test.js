@@ -62,8 +62,12 @@ const VISITS = [
     ['301 completed on day 7', { 'osha-301.learnedDate': d.addDays(exam, -7) }, []],
     ['301 completed on day 8', { 'osha-301.learnedDate': d.addDays(exam, -8) }, ['O-1 warning osha-301.completedDate']],
     ['restriction counted from the day of injury',
-        { 'osha-301.restrictedFrom': injury },
-        ['O-2 warning osha-301.restrictedFrom']],
+        { 'case.restrictedFrom': injury },
+        ['O-2 warning case.restrictedFrom', 'Visit warning case.disabilityFrom']],
+    ['CA-16 partial disability ends before the modified duty', { 'case.disabilityTo': exam }, ['Visit warning case.disabilityFrom']],
+    ['total disability is not the modified-duty period', { 'case.disability': 'total', 'case.disabilityTo': exam }, []],
+    ['total disability against the off-work period', { 'case.disability': 'total', 'case.awayFrom': d.addDays(injury, 1), 'case.awayTo': exam,
+        'osha-301.daysAway': '3' }, ['Visit warning case.disabilityFrom']],
     ['days restricted that the dates do not give', { 'osha-301.daysRestricted': '12' }, ['O-2 warning osha-301.daysRestricted']],
     ['needlestick narrative not marked private', { 'osha-301.injury': 'Needlestick to the left index finger.' },
         ['O-3 warning osha-301.privacyCase']],
@@ -199,4 +203,36 @@ test('WH-380 Part A shows a box for every category', () => {
 test('date lists take US and ISO dates and leave out the rest', () => {
     assert.deepEqual(K.rulesWorkplaceAdapter.dateList('3/4/2025, 2025-03-09; 02/30/2025 soon'), ['2025-03-04', '2025-03-09']);
     assert.deepEqual(K.rulesWorkplaceAdapter.dateList(''), []);
+});
+
+test('a record from before the modified-duty and off-work periods were shared reads them into the shared fields', () => {
+    const old = (formData) => JSON.stringify({ format: 'kestrova-record', version: 1, forms: ['work-status', 'osha-301'],
+        shared: { 'case': {} }, formData });
+    const cases = [
+        ['modified duty note', { 'work-status': { status: 'modified', from: '2026-01-05', to: '2026-01-20' } },
+            { restrictedFrom: '2026-01-05', restrictedTo: '2026-01-20' }],
+        ['off work note', { 'work-status': { status: 'off', from: '2026-01-05', to: '2026-01-06' } },
+            { awayFrom: '2026-01-05', awayTo: '2026-01-06' }],
+        ['full duty note keeps its dates in its own fields', { 'work-status': { status: 'full', from: '2026-01-05' } }, {}],
+        ['OSHA 301 restriction dates', { 'osha-301': { restrictedFrom: '2026-01-02', restrictedTo: '2026-01-09' } },
+            { restrictedFrom: '2026-01-02', restrictedTo: '2026-01-09' }],
+        ['OSHA 301 days away', { 'osha-301': { awayFrom: '2026-01-02', awayTo: '2026-01-04' } },
+            { awayFrom: '2026-01-02', awayTo: '2026-01-04' }],
+        // Saved records list their forms' data in name order: the OSHA 301 is read first.
+        ['both held dates: the first read is shared, the other stays in its form',
+            { 'osha-301': { restrictedFrom: '2026-01-02' }, 'work-status': { status: 'modified', from: '2026-01-05' } },
+            { restrictedFrom: '2026-01-02' }]
+    ];
+    const KEYS = ['restrictedFrom', 'restrictedTo', 'awayFrom', 'awayTo'];
+    for (const [name, formData, shared] of cases) {
+        const result = K.record.parseRecord(old(formData));
+        assert.ok(result.ok, name);
+        const c = result.record.shared['case'];
+        assert.deepEqual(Object.fromEntries(KEYS.filter((k) => c[k] !== undefined).map((k) => [k, c[k]])), shared, name);
+        // Nothing is dropped: what did not move stays in its form's fields.
+        const moved = Object.values(shared);
+        const before = Object.values(formData).flatMap((g) => Object.values(g)).filter((v) => /^\d{4}-/.test(v));
+        const kept = Object.values(result.record.formData).flatMap((g) => Object.values(g)).filter((v) => /^\d{4}-/.test(v));
+        assert.deepEqual(kept.concat(moved).sort(), before.sort(), name);
+    }
 });
