@@ -92,6 +92,7 @@
     // Part B, items (5) to (9); `who` is "employee" on the WH-380-E, "patient" on the
     // WH-380-F, where the employee cares for the patient.
     function leaveSection(P, title, who) {
+        const family = who === 'patient';
         return {
             id: 'partB', title: title,
             note: 'Provide your best estimate of the amount of leave needed. Terms such as \u201clifetime,\u201d \u201cunknown,\u201d or \u201cindeterminate\u201d may not be sufficient to determine FMLA coverage.',
@@ -102,11 +103,12 @@
                 { row: [radio(P + 'appointments', '(6) Due to the condition, the ' + who + ' has planned medical treatment(s) (scheduled medical visits) (e.g., psychotherapy, prenatal appointments)', YES_NO, 4),
                         radio(P + 'appointmentsTense', 'The ' + who, HAD, 3),
                         text(P + 'appointmentSchedule', 'On the following date(s); the time needed for each appointment, including any recovery period', 5)] },
-                { row: [radio(P + 'reducedSchedule', '(7) Due to the condition, it is medically necessary for the employee to work a reduced schedule', YES_NO, 4),
+                { row: [radio(P + 'reducedSchedule', '(7) Due to the condition, it is medically necessary for the employee to work a reduced schedule' + (family ? ' to care for the patient' : ''), YES_NO, 4),
                         date(P + 'reducedFrom', 'From', 2), date(P + 'reducedTo', 'To', 2),
                         number(P + 'reducedHours', 'Able to work: hours per day', 2), number(P + 'reducedDays', 'days per week', 2)] },
                 { row: [radio(P + 'flareUps', '(8) Due to the condition, the ' + who + ' will have occasional flare-ups periodically preventing the employee from performing his/her job function(s)', YES_NO, 6),
-                        text(P + 'flareUpsExplain', 'Is it medically necessary for the employee to be absent from work during the flare-ups? If so, explain', 6)] },
+                        text(P + 'flareUpsExplain', family ? 'Is it medically necessary for the employee to care for the patient during the flare-ups? If so, explain'
+                            : 'Is it medically necessary for the employee to be absent from work during the flare-ups? If so, explain', 6)] },
                 { type: 'subheading', text: '(9) Based upon the patient\u2019s medical history and your knowledge of the medical condition, provide your best estimate of the frequency of the flare-ups and the duration of related incapacity over the next 6 months (e.g., 1 episode every 3 months lasting 1\u20132 days):' },
                 { row: [number(P + 'flareFrequency', 'Frequency: times', 3),
                         select(P + 'flareFrequencyUnit', 'per', opts([['', '\u2014'], ['week', 'week'], ['month', 'month']]), 3),

@@ -50,9 +50,9 @@
     // CA-17 items 7 and 15: each activity a to t with its hours per day and its limit;
     // on Side A also whether it is done continuously or intermittently; "t. Other"
     // carries its description in the limit column.
-    const MODES = opts([['', '\u2014'], ['continuously', 'Continuously'], ['intermittently', 'Intermittently']]);
+    const MODES = opts([['', '\u2014'], ['C', 'C: continuously'], ['I', 'I: intermittently']]);
     function activityGrid(caption, group, prefix, withMode) {
-        const columns = (withMode ? ['Continuously / intermittently'] : []).concat(['Hours per day', 'Limit or description']);
+        const columns = (withMode ? ['C / I'] : []).concat(['Hours per day', 'Limit']);
         return {
             type: 'table', caption: caption, columns: columns,
             rows: b.ACTIVITIES.map(function (a) {
@@ -167,7 +167,7 @@
             },
             {
                 id: 'sideAGrid', title: 'Side A: 7. Usual work requirements',
-                note: 'Specify the usual work requirements of the employee. Check whether the employee performs these tasks or is exposed continuously or intermittently, and give the number of hours.',
+                note: 'Specify the usual work requirements of the employee. Check whether the employee performs these tasks or is exposed continuously (C) or intermittently (I), and give the number of hours.',
                 blocks: [
                     activityGrid('Usual work requirements', 'employer', 'req', true),
                     b.signature('Supervisor\u2019s signature', '', B + 'supervisorSignedDate', { dateLabel: 'Date' })

@@ -75,7 +75,7 @@
             'case.returnLightDate': exam, 'case.returnDate': d.addDays(exam, 15),
             'case.limitations': 'No lifting over 20 lb; change position every 30 minutes (sample entry).',
             'employer.hoursPerDay': '10', 'employer.daysPerWeek': '4', 'employer.federalAgency': 'Example Agency (sample)',
-            'employer.reqAHours': '4', 'employer.reqALimit': '50', 'employer.reqBHours': '6', 'employer.reqCHours': '2',
+            'employer.reqAHours': '4', 'employer.reqAMode': 'I', 'employer.reqALimit': '50', 'employer.reqBMode': 'C', 'employer.reqBHours': '6', 'employer.reqCHours': '2',
             'employer.reqDHours': '2', 'employer.reqGHours': '2', 'employer.reqMHours': '8', 'employer.reqSHours': '8', 'employer.reqSLimit': '85',
             'employer.exposures': 'Diesel exhaust, noise, whole-body vibration; half-facepiece respirator for tank cleaning (sample entry).',
             'employer.respirator': 'Half-facepiece elastomeric air-purifying respirator with P100 filters, about 0.5 lb (sample entry).',
