@@ -193,6 +193,15 @@ double median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+double quantile(std::vector<double> values, double q)
+{
+    std::sort(values.begin(), values.end());
+    const double at = q * double(values.size() - 1);
+    const size_t below = size_t(at);
+    const size_t above = std::min(below + 1, values.size() - 1);
+    return values[below] + (values[above] - values[below]) * (at - double(below));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -269,6 +278,9 @@ int main(int argc, char** argv)
     std::printf("Kestrova               %8.3f s    %8.3f s\n", med(ks, &Run::wall), med(ks, &Run::cpu));
     std::printf("bare QWebEngineView    %8.3f s    %8.3f s\n", med(fs, &Run::wall), med(fs, &Run::cpu));
     std::printf("pair ratio (median)    %8.3f x    %8.3f x\n", median(wallRatios), median(cpuRatios));
+    std::printf("pair ratio (quartiles) %.3f-%.3f    %.3f-%.3f   (the spread of a shared machine)\n",
+                quantile(wallRatios, 0.25), quantile(wallRatios, 0.75), quantile(cpuRatios, 0.25),
+                quantile(cpuRatios, 0.75));
     std::printf("\nwhere the start goes (median seconds from process start)   Kestrova   floor\n");
     std::printf("  process started (main entered)                           %7.3f  %7.3f\n", med(ks, &Run::main), med(fs, &Run::main));
     std::printf("  window shown                                             %7.3f  %7.3f\n", med(ks, &Run::shown), med(fs, &Run::shown));

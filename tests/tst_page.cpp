@@ -310,6 +310,17 @@ void TestPage::defaultsTouchOnlyTheirFields()
     QCOMPARE(js(u"document.querySelector('#formArea [name=\"provider.name\"]').value"_s).toString(),
              d.value(u"provider"_s).toObject().value(u"name"_s).toString());
     QCOMPARE(js(u"document.querySelector('#formArea [name=\"patient.lastName\"]').value"_s).toString(), u"KEEP"_s);
+
+    // Clearing a group asks the program to save the defaults without that group.
+    m_page->commands.clear();
+    js(u"document.querySelectorAll('.defaults-group button')[2].click();"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(m_page->commands, QStringList{u"defaults-save"_s}, 20000);
+    js(u"document.getElementById('nativeBuffer').value=collectDefaults(); showToast('Clinic defaults saved.');"_s);
+    const QJsonObject cleared = QJsonDocument::fromJson(js(u"document.getElementById('nativeBuffer').value"_s).toString().toUtf8()).object();
+    QVERIFY(cleared.value(u"employer"_s).toObject().isEmpty());
+    QCOMPARE(cleared.value(u"clinic"_s).toObject(), d.value(u"clinic"_s).toObject());
+    QCOMPARE(cleared.value(u"provider"_s).toObject(), d.value(u"provider"_s).toObject());
+    QVERIFY(js(u"document.querySelectorAll('.defaults-group button')[2].disabled"_s).toBool());
 }
 
 void TestPage::unknownDefaultsChangeNothing_data()

@@ -193,6 +193,27 @@ void TestTyping::firstMinute()
         " return (document.getElementById('main').scrollTop > 0) + ' ' + (p.top >= m.top - 1 && p.top < m.top + 40) + ' ' + document.activeElement.id; })()"_s);
     QCOMPARE(inView, u"true true validationTitle"_s);
     shoot(u"first-minute-3-validation-in-view"_s);
+
+    // The page's own message bar, too: a refused record while scrolled far down.
+    QVERIFY(m_app.View()->ExecuteScript(u"document.getElementById('validationClose').click();"
+                                        "document.getElementById('main').scrollTop = 100000;"_s));
+    QVERIFY(m_app.View()->WriteNativeBuffer(u"not a record"_s));
+    m_app.View()->ExecuteScript(u"loadRecord(document.getElementById('nativeBuffer').value);"_s);
+    QCOMPARE(pageText(u"(function () { var m = document.getElementById('main').getBoundingClientRect(),"
+                      " b = document.getElementById('messageBar').getBoundingClientRect();"
+                      " return (document.getElementById('main').scrollTop > 0) + ' ' + (b.height > 0 && b.top >= m.top - 1 && b.bottom <= m.bottom); })()"_s),
+             u"true true"_s);
+    shoot(u"first-minute-4-message-in-view"_s);
+
+    // What the clinic defaults hold, in the side panel.
+    QVERIFY(m_app.View()->WriteNativeBuffer(
+        u"{\"format\":\"kestrova-defaults\",\"version\":1,\"clinic\":{\"name\":\"Harbor Occupational Clinic\"},"
+        "\"provider\":{\"name\":\"DOE, Jane\"},\"employer\":{}}"_s));
+    QVERIFY(m_app.View()->ExecuteScript(u"applyPartial(document.getElementById('nativeBuffer').value);"
+                                        "document.getElementById('defaultsPanel').scrollIntoView();"_s));
+    QCOMPARE(pageText(u"Array.prototype.map.call(document.querySelectorAll('.defaults-value'), function (e) { return e.textContent; }).join('|')"_s),
+             u"Harbor Occupational Clinic|DOE, Jane|Not kept"_s);
+    shoot(u"first-minute-5-defaults-panel"_s);
 }
 
 int main(int argc, char** argv)

@@ -219,8 +219,9 @@
                 const shown = K.dates.isValid(v) ? K.dates.toUs(v) : v;
                 if (input.value !== shown && !(K.dates.parseTyped(input.value, input.dataset.yearKind || '').value === v && v))
                     input.value = shown;
-                if (K.dates.isValid(v) || !v)
-                    showDateError(input, '');
+                // A record may hold a date as it was typed, refused: say so here too.
+                const read = K.dates.isValid(v) || !v ? { ok: true } : K.dates.parseTyped(v, input.dataset.yearKind || '');
+                showDateError(input, read.ok ? '' : read.error);
             } else if (binding.type === 'checkbox')
                 input.checked = value === true;
             else if (binding.type === 'radio')
