@@ -241,8 +241,8 @@ void TestPage::badTextLeavesFormUntouched_data()
     QTest::newRow("prototype key") << u"{\"format\":\"kestrova-record\",\"version\":1,\"shared\":{\"patient\":{\"__proto__\":{\"x\":1}}}}"_s;
     QTest::newRow("deep nesting") << (u"{\"format\":\"kestrova-record\",\"version\":1,\"formData\":{\"x\":{\"a\":"_s
                                       + QString(200000, u'[') + QString(200000, u']') + u"}}}"_s);
-    QTest::newRow("huge value") << (u"{\"format\":\"kestrova-record\",\"version\":1,\"shared\":{\"patient\":{\"lastName\":\""_s
-                                    + QString(3 * 1024 * 1024, u'x') + u"\"}}}"_s);
+    QTest::newRow("list where a value belongs")
+        << u"{\"format\":\"kestrova-record\",\"version\":1,\"shared\":{\"patient\":{\"lastName\":[\"a\"]}}}"_s;
     QTest::newRow("json array") << u"[1, 2, 3]"_s;
 }
 
@@ -452,7 +452,7 @@ void TestPage::bloodPressureDecidesTheCertificate()
     QFETCH(QString, overrideReason);
     QFETCH(bool, ready);
     js(u"fillTestData();"_s);
-    js(u"document.querySelectorAll('.form-link')[0].click();"_s);
+    js(u"document.getElementById('include-mcsa-5875').parentNode.querySelector('.form-link').click();"_s);
     const QStringList paths{u"visit.bpSys"_s, u"visit.bpDia"_s, u"visit.bpSys2"_s, u"visit.bpDia2"_s};
     for (int i = 0; i < paths.size(); ++i)
         typeInto(paths.at(i), readings.at(i));
@@ -469,7 +469,7 @@ void TestPage::bloodPressureDecidesTheCertificate()
     const QString report = js(u"document.getElementById('printRoot').textContent"_s).toString();
     QCOMPARE(report.contains(overrideReason), true);
 
-    js(u"document.querySelectorAll('.form-link')[1].click();"_s);
+    js(u"document.getElementById('include-mcsa-5876').parentNode.querySelector('.form-link').click();"_s);
     QCOMPARE(js(u"preparePrintCurrent()"_s).toStringList(), QStringList{u"mcsa-5876"_s});
     QCOMPARE(js(u"document.querySelector('#printRoot .p-not-ready') !== null"_s).toBool(), !ready);
     if (!overrideReason.isEmpty())
@@ -479,7 +479,7 @@ void TestPage::bloodPressureDecidesTheCertificate()
 // "145/92" typed in the systolic box, once left, is both values of the reading.
 void TestPage::readingTypedInOneBoxFillsBoth()
 {
-    js(u"document.querySelectorAll('.form-link')[0].click();"_s);
+    js(u"document.getElementById('include-mcsa-5875').parentNode.querySelector('.form-link').click();"_s);
     typeInto(u"visit.bpSys"_s, u"145/92"_s);
     js(u"document.querySelector('#formArea [name=\"visit.bpSys\"]').dispatchEvent(new Event('change', { bubbles: true }));"_s);
     QCOMPARE(js(u"document.querySelector('#formArea [name=\"visit.bpSys\"]').value"_s).toString(), u"145"_s);
@@ -490,7 +490,7 @@ void TestPage::readingTypedInOneBoxFillsBoth()
 // "Mark the rest No" answers only the open items, which stay marked until answered.
 void TestPage::markTheRestFillsOnlyOpenItems()
 {
-    js(u"document.querySelectorAll('.form-link')[0].click();"_s);
+    js(u"document.getElementById('include-mcsa-5875').parentNode.querySelector('.form-link').click();"_s);
     const QString row = u"document.querySelector('#formArea .choice-row[data-path=\"mcsa-5875.%1\"]')"_s;
     js(row.arg(u"hhHead"_s) + u".querySelector('input[value=\"yes\"]').click();"_s);
     QVERIFY(js(u"(function () { var b = [].filter.call(document.querySelectorAll('#formArea .fill-rest'), function (e) {"

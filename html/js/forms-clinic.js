@@ -393,15 +393,15 @@
             {
                 id: 'alcohol', title: 'Alcohol test',
                 blocks: [
-                    { row: [text(DA + 'atfNo', 'ATF number', 2), text(DA + 'device', 'Screening device (EBT or ASD)', 3),
-                            text(DA + 'technician', 'Screening technician', 3),
-                            b.radio(DA + 'screenRole', 'as', b.opts([['STT', 'STT'], ['BAT', 'BAT']]), 1, { vertical: true }),
-                            b.time(DA + 'screenTime', 'Screen time', 1), b.number(DA + 'screenResult', 'Screening result', 2, { unit: 'g/210 L' })] },
-                    { row: [text(DA + 'confirmDevice', 'Confirmation EBT', 2), box(DA + 'confirmOnEbt', 'Evidential (EBT)', 1),
-                            text(DA + 'confirmTechnician', 'Confirmation by', 3),
-                            b.radio(DA + 'confirmRole', 'as', b.opts([['BAT', 'BAT'], ['STT', 'STT']]), 1, { vertical: true }),
-                            b.time(DA + 'confirmTime', 'Confirm time', 1), b.number(DA + 'confirmResult', 'Confirmation result', 2, { unit: 'g/210 L' }),
-                            text(DA + 'confirmDelayReason', 'Reason if over 30 min', 2)] }
+                    { row: [text(DA + 'atfNo', 'ATF number', 2), text(DA + 'device', 'Screening device (EBT or ASD)', 2),
+                            text(DA + 'technician', 'Screening technician', 2),
+                            b.radio(DA + 'screenRole', 'as', b.opts([['STT', 'STT'], ['BAT', 'BAT']]), 2),
+                            b.time(DA + 'screenTime', 'Screen time', 2), b.number(DA + 'screenResult', 'Screening result', 2, { unit: 'g/210 L' })] },
+                    { row: [text(DA + 'confirmDevice', 'Confirmation EBT', 2), box(DA + 'confirmOnEbt', 'Evidential (EBT)', 2),
+                            text(DA + 'confirmTechnician', 'Confirmation by', 2),
+                            b.radio(DA + 'confirmRole', 'as', b.opts([['BAT', 'BAT'], ['STT', 'STT']]), 2),
+                            b.time(DA + 'confirmTime', 'Confirm time', 2), b.number(DA + 'confirmResult', 'Confirmation result', 2, { unit: 'g/210 L' })] },
+                    { row: [text(DA + 'confirmDelayReason', 'Reason the confirmation began more than 30 minutes after the screen', 12)] }
                 ]
             },
             { id: 'remarks', title: 'Remarks', blocks: [{ row: [field('textarea', DA + 'remarks', 'Remarks', 12)] },
