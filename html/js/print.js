@@ -344,11 +344,17 @@
     // ended after its last space or line break so that no word is cut. Only a word
     // with no room for it is cut between characters, never inside a surrogate pair.
     // Returns the whole length when all of it fits, 0 when nothing does.
+    // The search gallops from a short start, so that a text of any length costs
+    // measures of about the length that fits, never of the whole text.
     function cutText(text, fits) {
-        if (fits(text.length))
-            return text.length;
         let lo = 0;
-        let hi = text.length;
+        let hi = Math.min(text.length, 256);
+        while (fits(hi)) {
+            if (hi === text.length)
+                return hi;
+            lo = hi;
+            hi = Math.min(text.length, hi * 2);
+        }
         while (hi - lo > 1) {
             const mid = Math.floor((lo + hi) / 2);
             if (fits(mid))
@@ -462,18 +468,52 @@
         return (next ? top(next) : end(block)) - top(block);
     }
 
+    // How much of `text` the value can show with the row within `limit`, its height
+    // counted as `height(row)`; leaves that much in the value. The text is laid out
+    // once in a window a little longer than the last piece (`hint`), and
+    // the cut is found from where its characters fall, with no layout per guess;
+    // only when the result does not hold up is the window measured guess by guess.
+    function fitText(row, value, text, limit, height, hint) {
+        let reach = Math.min(text.length, Math.max(2048, Math.ceil(1.25 * hint)));
+        for (;;) {
+            value.textContent = text.slice(0, reach);
+            const over = height(row) - limit;
+            if (over <= 0) {
+                if (reach === text.length)
+                    return reach;
+                reach = Math.min(text.length, 2 * reach);
+                continue;
+            }
+            const shown = text.slice(0, reach);
+            const node = value.firstChild;
+            const range = document.createRange();
+            range.selectNodeContents(value);
+            const bound = range.getBoundingClientRect().bottom - over;
+            let n = cutText(shown, function (length) {
+                if (length === 0)
+                    return true;
+                range.setStart(node, length - 1);
+                range.setEnd(node, length);
+                return range.getBoundingClientRect().bottom <= bound;
+            });
+            value.textContent = shown.slice(0, n);
+            if (height(row) > limit) {
+                n = cutText(shown, function (length) {
+                    value.textContent = shown.slice(0, length);
+                    return height(row) <= limit;
+                });
+                value.textContent = shown.slice(0, n);
+            }
+            return n;
+        }
+    }
+
     // Gives each of a row's values, one after the other, as much of its text as keeps
     // the row within `limit`. Returns how much of each text it took.
-    function fill(row, values, texts, limit) {
+    function fill(row, values, texts, limit, height, hint) {
         values.forEach(function (value) { value.textContent = ''; });
         return values.map(function (value, i) {
-            const text = texts[i];
-            const n = cutText(text, function (length) {
-                value.textContent = text.slice(0, length);
-                return blockHeight(row) <= limit;
-            });
-            value.textContent = text.slice(0, n);
-            return n;
+            return fitText(row, value, texts[i], limit, height, hint);
         });
     }
 
@@ -482,23 +522,43 @@
     // does), and rows after it carry on with the rest under the field's label and
     // "(continued)", each within `limit`. The pieces of a text join up to the text.
     // Returns the rows, or null, with the row as it was, when it cannot be split.
+    //
+    // The pieces are measured one at a time in a probe of the row's width whose
+    // layout is contained, so that each measure costs the piece, not the form: the
+    // time grows with the length of the text, not with its square.
     function splitRow(row, first, limit) {
         if (!row.classList.contains('p-row'))
             return null;
         const values = Array.prototype.filter.call(row.querySelectorAll('.p-value'),
             function (value) { return value.textContent !== ''; });
-        const texts = values.map(function (value) { return value.textContent; });
-        const parts = [row];
-        function undo() {
-            parts.slice(1).forEach(function (part) { part.parentNode.removeChild(part); });
-            values.forEach(function (value, i) { value.textContent = texts[i]; });
-            return null;
-        }
         if (!values.length)
             return null;
-        let taken = fill(row, values, texts, first);
+        const texts = values.map(function (value) { return value.textContent; });
+        // What the margins between the row and the block after it add to its height.
+        const margins = blockHeight(row) - (end(row) - top(row));
+        const place = row.nextSibling;
+        const parent = row.parentNode;
+        const probe = el('div', 'p-probe');
+        probe.style.width = row.getBoundingClientRect().width + 'px';
+        parent.appendChild(probe);
+        function height(part) {
+            return end(part) - top(part) + margins;
+        }
+        function done(result) {
+            parent.removeChild(probe);
+            parts.forEach(function (part) { parent.insertBefore(part, place); });
+            return result;
+        }
+        const parts = [row];
+        function undo() {
+            parts.splice(1);
+            values.forEach(function (value, i) { value.textContent = texts[i]; });
+            return done(null);
+        }
+        probe.appendChild(row);
+        let taken = fill(row, values, texts, first, height, 0);
         if (!sum(taken) && first < limit)
-            taken = fill(row, values, texts, limit);
+            taken = fill(row, values, texts, limit, height, 0);
         if (!sum(taken))
             return undo();
         const rest = texts.map(function (text, i) { return text.slice(taken[i]); });
@@ -517,15 +577,16 @@
                 more.appendChild(cell);
                 carried.push(i);
             });
-            const last = parts[parts.length - 1];
-            last.parentNode.insertBefore(more, last.nextSibling);
+            probe.textContent = '';
+            probe.appendChild(more);
             parts.push(more);
-            taken = fill(more, moreValues, carried.map(function (i) { return rest[i]; }), limit);
+            taken = fill(more, moreValues, carried.map(function (i) { return rest[i]; }), limit, height, sum(taken));
             if (!sum(taken))
                 return undo();
             carried.forEach(function (i, k) { rest[i] = rest[i].slice(taken[k]); });
         }
-        return parts;
+        probe.textContent = '';
+        return done(parts);
     }
 
     // The room left on the sheet where block b of a form's unit u would start.

@@ -1,0 +1,96 @@
+// Print preparation of the complete test-data packet with one long typed note, at
+// 64 Ki, 256 Ki and 1 Mi characters: the time preparePrintPacket() takes, the sheets
+// it lays out, and whether every word of the note arrived once and in order.
+//
+//   QT_QPA_PLATFORM=offscreen ./bench_print [rounds]
+#include "host/WebHost.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+#include <QUrl>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Prose-like words in paragraphs, every tenth one numbered; the page answers
+// "seconds sheets inOrder".
+QString prepareScript(int characters)
+{
+    return uR"(
+(function () {
+    var note = document.querySelector('#formArea textarea'), words = [], length = 0, n = 0;
+    var vocabulary = ['patient', 'reports', 'pain', 'in', 'the', 'lower', 'back', 'after', 'lifting', 'a',
+        'box', 'at', 'work;', 'no', 'numbness', 'or', 'weakness.', 'Exam', 'shows', 'tenderness'];
+    while (length < %1) {
+        var word = (n % 10 === 9 ? 'w' + n : vocabulary[(n * 7) % vocabulary.length]) + (n % 150 === 149 ? '\n\n' : ' ');
+        words.push(word); length += word.length; ++n;
+    }
+    note.value = words.join('').slice(0, %1).replace(/\S*$/, '');
+    note.dispatchEvent(new Event('input', { bubbles: true }));
+    var expected = note.value.split(/\s+/).filter(Boolean);
+    var start = performance.now();
+    preparePrintPacket();
+    var took = (performance.now() - start) / 1000;
+    var printed = document.getElementById('printRoot').textContent;
+    var at = printed.indexOf(expected[0] + ' ' + expected[1] + ' '), ok = at >= 0;
+    for (var i = 0; ok && i < expected.length; ++i) {
+        at = printed.indexOf(expected[i], at);
+        ok = at >= 0;
+        at += expected[i].length;
+    }
+    document.getElementById('nativeBuffer').value = took.toFixed(3) + ' '
+        + document.querySelectorAll('#printRoot .p-sheet').length + ' ' + (ok ? 'yes' : 'NO');
+})();
+)"_s.arg(characters);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 1;
+
+    WebHost host;
+    host.setScriptTimeout(600000);
+    QEventLoop loading;
+    bool loaded = false;
+    QObject::connect(&host, &WebHost::documentComplete, &loading, [&] {
+        loaded = true;
+        loading.quit();
+    });
+    QTimer::singleShot(60000, &loading, &QEventLoop::quit);
+    host.navigate(QUrl::fromLocalFile(QStringLiteral(KESTROVA_BUILD_DIR) + u"/html/kestrova.html"_s));
+    loading.exec();
+    if (!loaded || !host.runScript(u"fillTestData();"_s)) {
+        std::fprintf(stderr, "the forms page did not load\n");
+        return 1;
+    }
+    std::printf("%-10s %10s %8s %9s\n", "note", "page s", "sheets", "in order");
+    int failures = 0;
+    for (const int characters : {64 << 10, 256 << 10, 1 << 20}) {
+        for (int round = 0; round < rounds; ++round) {
+            QString answer;
+            if (!host.runScript(prepareScript(characters)) || !host.readBuffer(answer))
+                answer = u"- - NO"_s;
+            const QStringList parts = answer.split(u' ');
+            if (parts.value(2) != u"yes"_s)
+                ++failures;
+            std::printf("%-10s %10s %8s %9s\n", qPrintable(QString::number(characters / 1024) + u" KiB"_s),
+                        qPrintable(parts.value(0)), qPrintable(parts.value(1)), qPrintable(parts.value(2)));
+            std::fflush(stdout);
+        }
+    }
+    return failures ? 1 : 0;
+}
