@@ -369,7 +369,8 @@
         refreshStatus();
         const ids = mode === 'packet' ? K.forms.inPacketOrder(state.record.forms) : [state.current];
         document.body.dataset.print = mode;
-        return K.print.build(byId('printRoot'), state.record, ids, { get: get, status: certificateStatus });
+        return K.print.build(byId('printRoot'), state.record, ids,
+            { get: get, status: certificateStatus, testData: get(K.testData.MARKER) === true });
     }
 
     root.preparePrintCurrent = guard(function () { return preparePrint('current'); }, []);

@@ -305,7 +305,7 @@
                 ]))
             },
             {
-                id: 'state', title: 'Section 4. Medical Examiner Determination (State)',
+                id: 'state', omitWhenEmpty: true, title: 'Section 4. Medical Examiner Determination (State)',
                 note: 'Use this section for examinations performed in accordance with the FMCSRs with any applicable State variances (which will only be valid for intrastate operations).',
                 blocks: determinationRows(F, 'state', 'State determination').concat([
                     { row: [text(F + 'stateReason', 'Other remarks on the State determination', 12)] },

@@ -46,6 +46,16 @@
         this.status = ctx.status;
     }
 
+    // An optional section that the agency's form lets go unprinted when nothing in it
+    // is filled in (the State determination of the MCSA-5875).
+    Printer.prototype.isEmpty = function (section) {
+        const get = this.get;
+        return K.forms.fieldsOf({ sections: [section] }).every(function (entry) {
+            const value = get(entry.field.path);
+            return value === undefined || value === '' || value === false;
+        });
+    };
+
     Printer.prototype.field = function (f) {
         const value = this.get(f.path);
         const cell = el('div', 'p-field span-' + (f.width || 3));
@@ -222,18 +232,18 @@
         head.forEach(function (node) { article.appendChild(node); });
         const sections = [];
         definition.sections.forEach(function (section) {
-            if (section.screenOnly)
+            if (section.screenOnly || (section.omitWhenEmpty && self.isEmpty(section)))
                 return;
-            const s = el('section', 'p-section' + (section.newPage ? ' p-new-page' : ''));
+            const s = el('section', 'p-section');
             const lead = [el('h2', '', section.title)];
             if (section.note && !section.screenNote)
                 lead.push(el('p', 'p-note', section.note));
             const blocks = section.blocks.map(function (block) { return self.block(block, definition); });
             lead.concat(blocks).forEach(function (node) { s.appendChild(node); });
             article.appendChild(s);
-            sections.push({ el: s, title: section.title, newPage: !!section.newPage, lead: lead, blocks: blocks });
+            sections.push({ el: s, title: section.title, lead: lead, blocks: blocks });
         });
-        return { article: article, head: head, sections: sections };
+        return { article: article, head: head, sections: sections, code: definition.code };
     };
 
     // The clinic's name, address and numbers at the top of the clinic's own forms.
@@ -263,72 +273,89 @@
     }
 
     // Packs a print job into sheets. `forms` holds, for each form, its units in
-    // order: { height, keepWithNext, newPage, blocks, head, tail }. A unit with
-    // `blocks` (their heights) may split between them when it is taller than a sheet;
-    // each part then takes `head` and `tail` besides its blocks. Every form starts a
-    // sheet; a `newPage` unit starts one; a `keepWithNext` unit goes with the start of
-    // the next. Returns the sheets, each a list of parts { form, unit } or, for part
-    // of a split unit, { form, unit, from, to } (blocks from..to-1); or null when
-    // something does not fit on a sheet of `capacity` even on its own.
+    // order: { height, keepWithNext, newPage, blocks, keep, head, tail }. Units flow
+    // down the sheets; one with `blocks` (their heights) that does not fit in the
+    // room left splits between them, each part taking `head` and `tail` besides its
+    // blocks; a block whose `keep` is true (a heading) stays with the block after it.
+    // Every form starts a sheet; a `newPage` unit starts one; a `keepWithNext` unit
+    // goes with the start of the next. Returns the sheets, each a list of parts
+    // { form, unit } or, for part of a split unit, { form, unit, from, to } (blocks
+    // from..to-1), with the sheet's form index as `form`; or null when something does
+    // not fit on a sheet of `capacity` even on its own.
     function paginate(forms, capacity) {
         const sheets = [];
         let sheet = null;
         let used = 0;
-        function newSheet() {
+        function newSheet(form) {
             sheet = [];
+            sheet.form = form;
             sheets.push(sheet);
             used = 0;
         }
-        function splits(unit) {
-            return unit.height > capacity && Array.isArray(unit.blocks) && unit.blocks.length > 0;
+        function splittable(unit) {
+            return Array.isArray(unit.blocks) && unit.blocks.length > 1;
+        }
+        // The blocks from `from` on that fit in `room`, ended where no heading is left
+        // without what it leads; `from` when not even one fits.
+        function reach(unit, from, room) {
+            let height = unit.head + unit.tail;
+            let to = from;
+            while (to < unit.blocks.length && height + unit.blocks[to] <= room)
+                height += unit.blocks[to++];
+            let kept = to;
+            while (kept > from && kept < unit.blocks.length && unit.keep && unit.keep[kept - 1])
+                --kept;
+            return kept > from ? kept : to;
         }
         // The least of a unit that must share the sheet with the unit before it.
         function opening(unit) {
-            return splits(unit) ? unit.head + unit.blocks[0] + unit.tail : unit.height;
+            if (!splittable(unit) || unit.height <= capacity)
+                return unit.height;
+            const to = reach(unit, 0, capacity);
+            return unit.head + unit.tail + sum(unit.blocks.slice(0, Math.max(to, 1)));
         }
         for (let f = 0; f < forms.length; ++f) {
-            newSheet();
+            newSheet(f);
             const units = forms[f];
             for (let u = 0; u < units.length; ++u) {
                 const unit = units[u];
                 if (unit.newPage && sheet.length)
-                    newSheet();
+                    newSheet(f);
                 const next = units[u + 1];
                 if (unit.keepWithNext && next && !next.newPage && sheet.length) {
                     const together = unit.height + opening(next);
                     if (together <= capacity && used + together > capacity)
-                        newSheet();
+                        newSheet(f);
                 }
                 if (used + unit.height <= capacity) {
                     sheet.push({ form: f, unit: u });
                     used += unit.height;
                     continue;
                 }
-                if (unit.height <= capacity) {
-                    newSheet();
+                if (!splittable(unit)) {
+                    if (unit.height > capacity)
+                        return null;
+                    newSheet(f);
                     sheet.push({ form: f, unit: u });
                     used = unit.height;
                     continue;
                 }
-                if (!splits(unit))
-                    return null;
                 let from = 0;
                 while (from < unit.blocks.length) {
-                    let height = unit.head + unit.tail;
-                    let to = from;
-                    while (to < unit.blocks.length && used + height + unit.blocks[to] <= capacity)
-                        height += unit.blocks[to++];
+                    const to = reach(unit, from, capacity - used);
                     if (to === from) {
                         if (!sheet.length)
                             return null; // one block is taller than a sheet
-                        newSheet();
+                        newSheet(f);
                         continue;
                     }
-                    sheet.push({ form: f, unit: u, from: from, to: to });
+                    const height = unit.head + unit.tail + sum(unit.blocks.slice(from, to));
+                    sheet.push(from === 0 && to === unit.blocks.length ? { form: f, unit: u }
+                        : { form: f, unit: u, from: from, to: to });
                     used += height;
                     from = to;
                     if (from < unit.blocks.length)
-                        newSheet();
+                        newSheet(f);
                 }
             }
         }
@@ -373,20 +400,26 @@
         return lo;
     }
 
-    function footer(get, page) {
+    // The line at the foot of every printed page: the patient, the form and its page
+    // number, and, while the record holds the page's test data, that it is not real.
+    function footer(ctx, code, page) {
         const foot = el('div', 'p-footer');
-        foot.appendChild(el('span', '', patientLine(get)));
-        foot.appendChild(el('span', '', 'Printed ' + K.dates.toUs(K.dates.today()) + ' \u00b7 Kestrova'));
+        if (ctx.testData)
+            foot.appendChild(el('div', 'p-test-data', 'TEST DATA: not a medical record'));
+        const line = el('div', 'p-footer-line');
+        line.appendChild(el('span', '', patientLine(ctx.get)));
+        line.appendChild(el('span', '', 'Printed ' + K.dates.toUs(K.dates.today())));
         if (page)
-            foot.appendChild(el('span', 'p-page-number', page));
+            line.appendChild(el('span', 'p-page-number', (code ? code + '   \u00b7   ' : '') + page));
+        foot.appendChild(line);
         return foot;
     }
 
     // The layout without sheets: the content flows over as many pages as it takes,
     // under a footer that Chromium repeats on every page, without page numbers.
-    function buildFlow(target, laid, get) {
+    function buildFlow(target, laid, ctx) {
         target.classList.add('p-flow');
-        target.appendChild(footer(get, ''));
+        target.appendChild(footer(ctx, '', ''));
         // Chromium repeats a table's head and foot on every printed page: the empty
         // cells keep the page's content clear of the fixed footer.
         const table = el('table', 'p-page');
@@ -432,18 +465,25 @@
         sections.forEach(function (section, i) {
             const start = top(section.el);
             const stop = i + 1 < sections.length ? top(sections[i + 1].el) : formEnd;
-            const unit = { section: section, newPage: section.newPage, height: stop - start, blocks: [], head: 0, tail: 0 };
+            const unit = { section: section, height: stop - start, blocks: [], keep: [], head: 0, tail: 0 };
             const blocks = section.blocks;
             if (blocks.length) {
                 unit.head = top(blocks[0]) - start;
                 blocks.forEach(function (block, b) {
                     unit.blocks.push((b + 1 < blocks.length ? top(blocks[b + 1]) : end(block)) - top(block));
+                    unit.keep.push(leads(block));
                 });
                 unit.tail = stop - end(blocks[blocks.length - 1]);
             }
             units.push(unit);
         });
         return units;
+    }
+
+    // A heading, or a note before what it speaks of, stays with the block after it.
+    function leads(block) {
+        return block.classList.contains('p-heading') || block.classList.contains('p-subheading')
+            || block.classList.contains('p-note');
     }
 
     // A section's blocks from..to-1 in a section of their own; later parts repeat
@@ -632,11 +672,11 @@
     // Lays the measured forms out on sheets of the height the stylesheet gives,
     // each with its footer and page number. Returns false, leaving `target` as it
     // was, when the content cannot be packed without cutting something.
-    function buildSheets(target, laid, get) {
+    function buildSheets(target, laid, ctx) {
         const probe = el('div', 'p-sheet');
         const probeBody = el('div', 'p-sheet-body');
         probe.appendChild(probeBody);
-        probe.appendChild(footer(get, 'Page 999 of 999'));
+        probe.appendChild(footer(ctx, 'MCSA-5875', 'Page 999 of 999'));
         target.appendChild(probe);
         const capacity = probeBody.getBoundingClientRect().height;
         target.removeChild(probe);
@@ -652,7 +692,12 @@
         if (!sheets)
             return false;
 
-        const total = sheets.length;
+        // Pages are counted within each form.
+        const total = [];
+        const numbers = sheets.map(function (parts) {
+            total[parts.form] = (total[parts.form] || 0) + 1;
+            return total[parts.form];
+        });
         const started = [];
         sheets.forEach(function (parts, i) {
             const sheet = el('div', 'p-sheet');
@@ -677,7 +722,8 @@
                     article.appendChild(sectionPart(unit.section, part.from, part.to));
             });
             sheet.appendChild(body);
-            sheet.appendChild(footer(get, 'Page ' + (i + 1) + ' of ' + total));
+            sheet.appendChild(footer(ctx, laid[parts.form].code,
+                'Page ' + numbers[i] + ' of ' + total[parts.form]));
             target.appendChild(sheet);
         });
         // What the engine laid out must match what was measured: a sheet whose
@@ -715,9 +761,9 @@
         target.classList.add('p-measuring');
         let laid = layOut();
         try {
-            if (!buildSheets(target, laid, ctx.get)) {
+            if (!buildSheets(target, laid, ctx)) {
                 laid = layOut();
-                buildFlow(target, laid, ctx.get);
+                buildFlow(target, laid, ctx);
             }
         } finally {
             target.classList.remove('p-measuring');
