@@ -1,11 +1,15 @@
 // Print preparation of the complete test-data packet with one long typed note, at
 // 64 Ki, 256 Ki and 1 Mi characters: the time preparePrintPacket() takes, the sheets
-// it lays out, and whether every word of the note arrived once and in order.
+// it lays out, and whether every word of the note arrived once and in order. The
+// machine may be shared: besides the page's own clock, the CPU time of the whole
+// process tree (this process and the engine's helpers) over the call is shown.
 //
 //   QT_QPA_PLATFORM=offscreen ./bench_print [rounds]
 #include "host/WebHost.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
@@ -13,12 +17,48 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// CPU time (user and system) of the process and all of its descendants, in seconds.
+double treeCpuSeconds(pid_t root)
+{
+    std::map<pid_t, pid_t> parents;
+    std::map<pid_t, double> cpu;
+    const double tick = double(sysconf(_SC_CLK_TCK));
+    const QStringList entries = QDir(u"/proc"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        bool isPid = false;
+        const pid_t pid = pid_t(entry.toInt(&isPid));
+        if (!isPid)
+            continue;
+        QFile stat(u"/proc/"_s + entry + u"/stat"_s);
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // The fields after the command name, which is in parentheses and may hold spaces.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() < 13)
+            continue;
+        parents[pid] = pid_t(fields.at(1).toInt());
+        cpu[pid] = double(fields.at(11).toLongLong() + fields.at(12).toLongLong()) / tick;
+    }
+    double total = 0;
+    for (const auto& [pid, seconds] : cpu) {
+        for (pid_t p = pid; p > 1; p = parents.count(p) ? parents[p] : 0) {
+            if (p == root) {
+                total += seconds;
+                break;
+            }
+        }
+    }
+    return total;
+}
 
 // Prose-like words in paragraphs, every tenth one numbered; the page answers
 // "seconds sheets inOrder".
@@ -77,18 +117,21 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "the forms page did not load\n");
         return 1;
     }
-    std::printf("%-10s %10s %8s %9s\n", "note", "page s", "sheets", "in order");
+    std::printf("%-10s %10s %8s %8s %9s\n", "note", "page s", "cpu s", "sheets", "in order");
     int failures = 0;
     for (const int characters : {64 << 10, 256 << 10, 1 << 20}) {
         for (int round = 0; round < rounds; ++round) {
             QString answer;
-            if (!host.runScript(prepareScript(characters)) || !host.readBuffer(answer))
+            const double cpuBefore = treeCpuSeconds(getpid());
+            const bool ran = host.runScript(prepareScript(characters));
+            const double cpu = treeCpuSeconds(getpid()) - cpuBefore;
+            if (!ran || !host.readBuffer(answer))
                 answer = u"- - NO"_s;
             const QStringList parts = answer.split(u' ');
             if (parts.value(2) != u"yes"_s)
                 ++failures;
-            std::printf("%-10s %10s %8s %9s\n", qPrintable(QString::number(characters / 1024) + u" KiB"_s),
-                        qPrintable(parts.value(0)), qPrintable(parts.value(1)), qPrintable(parts.value(2)));
+            std::printf("%-10s %10s %8.2f %8s %9s\n", qPrintable(QString::number(characters / 1024) + u" KiB"_s),
+                        qPrintable(parts.value(0)), cpu, qPrintable(parts.value(1)), qPrintable(parts.value(2)));
             std::fflush(stdout);
         }
     }
