@@ -354,7 +354,7 @@ void TestPrint::sheets_data()
         << everyForm + dialog + u" d.querySelector('input[value=\"respirator-questionnaire\"]').click();"_s + print << 0
         << QList<int>{1, 1, 1, 3, 1} << QStringList{confidential, u"Work Status"_s} << QStringList{drugRecord};
     QTest::newRow("agency copies") << everyForm + dialog + u" d.querySelector('input[value=\"agency\"]').click();"_s + print
-                                   << 0 << QList<int>{2, 2, 1, 1, 4, 4} << QStringList{u"CA-20"_s, u"WH-380-F"_s}
+                                   << 0 << QList<int>{2, 2, 1, 4, 4} << QStringList{u"CA-20"_s, u"WH-380-F"_s}
                                    << QStringList{confidential, drugRecord, u"OSHA Form 301"_s};
     QTest::newRow("a record without test data") << u"newRecord(); var n = document.querySelector('#formArea [name=\"patient.lastName\"]');"
                                                    " n.value = 'REAL'; n.dispatchEvent(new Event('input', { bubbles: true }));"_s

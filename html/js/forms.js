@@ -192,7 +192,7 @@
     const CONFIDENTIAL = ['respirator-questionnaire', 'drug-alcohol'];
     const RECIPIENT_SETS = [
         { id: 'employer', label: 'Employer copy', forms: ['work-status', 'osha-301', 'mcsa-5876', 'plhcp-recommendation'] },
-        { id: 'agency', label: 'Agency copies', forms: ['ca-16', 'ca-17', 'ca-20', 'mcsa-5876', 'wh-380-e', 'wh-380-f'] },
+        { id: 'agency', label: 'Agency copies', forms: ['ca-16', 'ca-17', 'ca-20', 'wh-380-e', 'wh-380-f'] },
         { id: 'chart', label: 'Chart copy', forms: PACKET_ORDER.filter(function (id) { return CONFIDENTIAL.indexOf(id) < 0; }) }
     ];
 
