@@ -60,9 +60,8 @@ double treeCpuSeconds(pid_t root)
     return total;
 }
 
-// Prose-like words in paragraphs, every tenth one numbered; the page answers
-// "seconds sheets inOrder".
-QString prepareScript(int characters)
+// Types a note of prose-like words in paragraphs, every tenth one numbered.
+QString typeNoteScript(int characters)
 {
     return uR"(
 (function () {
@@ -75,10 +74,18 @@ QString prepareScript(int characters)
     }
     note.value = words.join('').slice(0, %1).replace(/\S*$/, '');
     note.dispatchEvent(new Event('input', { bubbles: true }));
-    var expected = note.value.split(/\s+/).filter(Boolean);
-    var start = performance.now();
-    preparePrintPacket();
-    var took = (performance.now() - start) / 1000;
+})();
+)"_s.arg(characters);
+}
+
+// Prepares the packet, timed by the page's clock.
+const QString prepareScript = u"var prepareStart = performance.now(); preparePrintPacket();"
+                              " window.prepareSeconds = (performance.now() - prepareStart) / 1000;"_s;
+
+// The page answers "seconds sheets inOrder".
+const QString checkScript = uR"(
+(function () {
+    var expected = document.querySelector('#formArea textarea').value.split(/\s+/).filter(Boolean);
     var printed = document.getElementById('printRoot').textContent;
     var at = printed.indexOf(expected[0] + ' ' + expected[1] + ' '), ok = at >= 0;
     for (var i = 0; ok && i < expected.length; ++i) {
@@ -86,11 +93,10 @@ QString prepareScript(int characters)
         ok = at >= 0;
         at += expected[i].length;
     }
-    document.getElementById('nativeBuffer').value = took.toFixed(3) + ' '
+    document.getElementById('nativeBuffer').value = window.prepareSeconds.toFixed(3) + ' '
         + document.querySelectorAll('#printRoot .p-sheet').length + ' ' + (ok ? 'yes' : 'NO');
 })();
-)"_s.arg(characters);
-}
+)"_s;
 
 } // namespace
 
@@ -122,10 +128,11 @@ int main(int argc, char* argv[])
     for (const int characters : {64 << 10, 256 << 10, 1 << 20}) {
         for (int round = 0; round < rounds; ++round) {
             QString answer;
+            bool ran = host.runScript(typeNoteScript(characters));
             const double cpuBefore = treeCpuSeconds(getpid());
-            const bool ran = host.runScript(prepareScript(characters));
+            ran = ran && host.runScript(prepareScript);
             const double cpu = treeCpuSeconds(getpid()) - cpuBefore;
-            if (!ran || !host.readBuffer(answer))
+            if (!ran || !host.runScript(checkScript) || !host.readBuffer(answer))
                 answer = u"- - NO"_s;
             const QStringList parts = answer.split(u' ');
             if (parts.value(2) != u"yes"_s)

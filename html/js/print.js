@@ -512,7 +512,8 @@
     // counted as `height(row)`; leaves that much in the value. The text is laid out
     // once in a window a little longer than the last piece (`hint`), and
     // the cut is found from where its characters fall, with no layout per guess;
-    // only when the result does not hold up is the window measured guess by guess.
+    // only when a word had to be cut and the result does not hold up is the window
+    // measured guess by guess.
     function fitText(row, value, text, limit, height, hint) {
         let reach = Math.min(text.length, Math.max(2048, Math.ceil(1.25 * hint)));
         for (;;) {
@@ -537,7 +538,9 @@
                 return range.getBoundingClientRect().bottom <= bound;
             });
             value.textContent = shown.slice(0, n);
-            if (height(row) > limit) {
+            // A cut after a space or line break leaves the lines before it as they
+            // were measured; only a word cut between characters may wrap otherwise.
+            if ((n === 0 || !isBreak(shown[n - 1])) && height(row) > limit) {
                 n = cutText(shown, function (length) {
                     value.textContent = shown.slice(0, length);
                     return height(row) <= limit;
@@ -561,7 +564,8 @@
     // each text, as much as fits within `first` (or within `limit` when nothing
     // does), and rows after it carry on with the rest under the field's label and
     // "(continued)", each within `limit`. The pieces of a text join up to the text.
-    // Returns the rows, or null, with the row as it was, when it cannot be split.
+    // Returns the rows, with their heights as measured as `heights`, or null, with
+    // the row as it was, when it cannot be split.
     //
     // The pieces are measured one at a time in a probe of the row's width whose
     // layout is contained, so that each measure costs the piece, not the form: the
@@ -590,6 +594,7 @@
             return result;
         }
         const parts = [row];
+        parts.heights = [];
         function undo() {
             parts.splice(1);
             values.forEach(function (value, i) { value.textContent = texts[i]; });
@@ -601,6 +606,7 @@
             taken = fill(row, values, texts, limit, height, 0);
         if (!sum(taken))
             return undo();
+        parts.heights.push(height(row));
         const rest = texts.map(function (text, i) { return text.slice(taken[i]); });
         while (rest.some(Boolean)) {
             const more = el('div', 'p-row');
@@ -623,6 +629,7 @@
             taken = fill(more, moreValues, carried.map(function (i) { return rest[i]; }), limit, height, sum(taken));
             if (!sum(taken))
                 return undo();
+            parts.heights.push(height(more));
             carried.forEach(function (i, k) { rest[i] = rest[i].slice(taken[k]); });
         }
         probe.textContent = '';
@@ -661,8 +668,12 @@
                     Math.min(roomBefore(units, u, b, capacity), limit) - 1, limit - 1);
                 if (!parts)
                     continue;
+                // The pieces' heights come from the probe: measuring the form again would
+                // lay out the whole text once more.
                 Array.prototype.splice.apply(unit.section.blocks, [b, 1].concat(parts));
-                units = measure(form);
+                unit.height += sum(parts.heights) - unit.blocks[b];
+                Array.prototype.splice.apply(unit.blocks, [b, 1].concat(parts.heights));
+                Array.prototype.splice.apply(unit.keep, [b, 1].concat(parts.map(function () { return false; })));
                 b += parts.length - 1;
             }
         }
