@@ -362,6 +362,9 @@
         return sheets;
     }
 
+    // Characters beyond which a typed text is sure to be taller than a sheet.
+    const LONG_TEXT = 16384;
+
     function isBreak(c) {
         return c === ' ' || c === '\n' || c === '\t' || c === '\r';
     }
@@ -569,15 +572,20 @@
     //
     // The pieces are measured one at a time in a probe of the row's width whose
     // layout is contained, so that each measure costs the piece, not the form: the
-    // time grows with the length of the text, not with its square.
-    function splitRow(row, first, limit) {
+    // time grows with the length of the text, not with its square. A value shown
+    // shortened for measuring (`shortened`) gets its whole text back, in pieces.
+    function splitRow(row, first, limit, shortened) {
         if (!row.classList.contains('p-row'))
             return null;
         const values = Array.prototype.filter.call(row.querySelectorAll('.p-value'),
             function (value) { return value.textContent !== ''; });
         if (!values.length)
             return null;
-        const texts = values.map(function (value) { return value.textContent; });
+        const texts = values.map(function (value) {
+            const text = shortened.has(value) ? shortened.get(value) : value.textContent;
+            shortened.delete(value);
+            return text;
+        });
         // What the margins between the row and the block after it add to its height.
         const margins = blockHeight(row) - (end(row) - top(row));
         const place = row.nextSibling;
@@ -654,9 +662,8 @@
 
     // A block taller than a sheet can hold cannot be packed. When it is a row whose
     // height comes from typed text (a long note), it is split into parts that each
-    // fit, the first one in the room left where it starts, and the form is measured
-    // again.
-    function splitLongTexts(form, units, capacity) {
+    // fit, the first one in the room left where it starts.
+    function splitLongTexts(form, units, capacity, shortened) {
         for (let u = 0; u < units.length; ++u) {
             for (let b = 0; units[u].section && b < units[u].blocks.length; ++b) {
                 const unit = units[u];
@@ -665,7 +672,7 @@
                     continue;
                 // A pixel short of the room, so that rounding never tips a part over.
                 const parts = splitRow(unit.section.blocks[b],
-                    Math.min(roomBefore(units, u, b, capacity), limit) - 1, limit - 1);
+                    Math.min(roomBefore(units, u, b, capacity), limit) - 1, limit - 1, shortened);
                 if (!parts)
                     continue;
                 // The pieces' heights come from the probe: measuring the form again would
@@ -695,8 +702,32 @@
         const measuring = el('div', 'p-measure');
         target.appendChild(measuring);
         laid.forEach(function (form) { measuring.appendChild(form.article); });
+        // A text far taller than a sheet is measured shortened, still taller than a
+        // sheet, so that the whole of it is laid out only in its pieces; any that is
+        // not split gets its whole text back, and its form is measured again.
+        const shortened = new Map();
+        if (capacity > 0) {
+            Array.prototype.forEach.call(measuring.querySelectorAll('.p-value'), function (value) {
+                const text = value.textContent;
+                if (text.length > LONG_TEXT) {
+                    shortened.set(value, text);
+                    value.textContent = text.slice(0, LONG_TEXT);
+                }
+            });
+        }
         const units = laid.map(function (form) {
-            return capacity > 0 ? splitLongTexts(form, measure(form), capacity) : measure(form);
+            if (!(capacity > 0))
+                return measure(form);
+            const split = splitLongTexts(form, measure(form), capacity, shortened);
+            let whole = false;
+            shortened.forEach(function (text, value) {
+                if (form.article.contains(value)) {
+                    value.textContent = text;
+                    shortened.delete(value);
+                    whole = true;
+                }
+            });
+            return whole ? measure(form) : split;
         });
         target.removeChild(measuring);
         const sheets = capacity > 0 ? paginate(units, capacity) : null;
