@@ -575,7 +575,7 @@ void TestPage::everyFormPrintsOnLetter_data()
     QTest::newRow("CA-17") << u"ca-17"_s << 2;
     QTest::newRow("CA-20") << u"ca-20"_s << 2;
     QTest::newRow("OSHA 301") << u"osha-301"_s << 1;
-    QTest::newRow("MCSA-5875") << u"mcsa-5875"_s << 6;
+    QTest::newRow("MCSA-5875") << u"mcsa-5875"_s << 4;
     QTest::newRow("MCSA-5876") << u"mcsa-5876"_s << 1;
     QTest::newRow("respirator questionnaire") << u"respirator-questionnaire"_s << 4;
     QTest::newRow("PLHCP") << u"plhcp-recommendation"_s << 1;

@@ -82,6 +82,31 @@ QString pdfInfo(const QString& path, const QString& key)
     return QString::fromUtf8(info.readAllStandardOutput()).section(key + u':', 1).section(u'\n', 0, 0).trimmed();
 }
 
+// Checks that the pages' footers count within each form: each form's pages run
+// "Page 1 of n" to "Page n of n" after its code. Returns what is wrong, or nothing;
+// `sheets` gets the number of pages of each form, in order.
+QString formPageNumbers(const QString& pdf, int pages, QList<int>* sheets = nullptr)
+{
+    static const QRegularExpression number(u"(\\S+) · Page (\\d+) of (\\d+)"_s);
+    int expected = 1;
+    int total = 0;
+    for (int page = 1; page <= pages; ++page) {
+        const QString text = pdfText(pdf, page);
+        const QRegularExpressionMatch match = number.match(text);
+        if (!match.hasMatch())
+            return u"page %1 has no page number: %2"_s.arg(page).arg(text.right(200));
+        const int k = match.captured(2).toInt();
+        const int n = match.captured(3).toInt();
+        if (k != expected || (k > 1 && n != total) || k > n)
+            return u"page %1 says %2 of %3"_s.arg(page).arg(k).arg(n);
+        total = n;
+        expected = k == n ? 1 : k + 1;
+        if (k == n && sheets)
+            *sheets << n;
+    }
+    return expected == 1 ? QString() : u"the last form ends early"_s;
+}
+
 } // namespace
 
 class TestPrint : public QObject
@@ -97,6 +122,8 @@ private slots:
     void printToPdfFile();
     void packetPageNumbers_data();
     void packetPageNumbers();
+    void sheets_data();
+    void sheets();
     void preview();
     void noReentry();
     void printWithoutPage();
@@ -264,10 +291,13 @@ void TestPrint::packetPageNumbers()
     for (int page = 1; page <= pages; ++page) {
         const QString text = pdfText(pdf, page);
         QVERIFY2(text.contains(u"Patient: TEST, Patient"_s), qPrintable(QString::number(page)));
-        if (numbered)
-            QVERIFY2(text.contains(u"Page %1 of %2"_s.arg(page).arg(pages)), qPrintable(QString::number(page) + u": "_s + text));
-        else
-            QVERIFY2(!text.contains(u"Page "_s + QString::number(page) + u" of"_s), qPrintable(text));
+        QVERIFY2(text.contains(u"TEST DATA: not a medical record"_s), qPrintable(QString::number(page)));
+        if (!numbered)
+            QVERIFY2(!text.contains(u" of "_s + QString::number(pages)), qPrintable(text));
+    }
+    if (numbered) {
+        const QString wrong = formPageNumbers(pdf, pages);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 
     if (noteWords) {
@@ -292,6 +322,83 @@ void TestPrint::packetPageNumbers()
         if (numbered)
             QVERIFY(text.contains(u"(continued)"_s, Qt::CaseInsensitive));
     }
+}
+
+void TestPrint::sheets_data()
+{
+    QTest::addColumn<QString>("setUp"); // run in the forms page before printing
+    QTest::addColumn<int>("commandId"); // 0: the page's "Print for..." dialog prints
+    QTest::addColumn<QList<int>>("sheets"); // the most sheets of each printed form, in order
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QStringList>("absent");
+
+    const QString everyForm = u"fillTestData(); Kestrova.forms.list().forEach(function (d) {"
+                              " var c = document.getElementById('include-' + d.id); if (!c.checked) c.click(); });"_s;
+    const QString dialog = u" document.getElementById('printFor').click();"
+                           " var d = document.getElementById('recipientDialog');"_s;
+    const QString print = u" d.querySelector('[data-command=\"print-packet\"]').click();"_s;
+    const QString confidential = u"1910.134 App. C"_s;
+    const QString drugRecord = u"Drug & Alcohol"_s;
+
+    // Face sheet, MCSA-5875 in the agency's 4 sheets, MCSA-5876 in 1.
+    QTest::newRow("DOT visit") << u"fillTestData();"_s << int(ID_FILE_PRINT_PACKET) << QList<int>{1, 4, 1}
+                               << QStringList{u"TEST DATA: not a medical record"_s, u"OMB No. 2126-0006"_s}
+                               << QStringList{u"Section 4. Medical Examiner Determination (State)"_s};
+    QTest::newRow("packet from the menu holds the confidential forms")
+        << everyForm << int(ID_FILE_PRINT_PACKET) << QList<int>{1, 1, 2, 2, 1, 1, 4, 1, 3, 1, 1, 2, 4, 4}
+        << QStringList{confidential, drugRecord} << QStringList{};
+    QTest::newRow("employer copy") << everyForm + dialog + print << 0 << QList<int>{1, 1, 1, 1}
+                                   << QStringList{u"Work Status"_s, u"OSHA Form 301"_s, u"MCSA-5876"_s}
+                                   << QStringList{confidential, drugRecord, u"Sprain of ligaments"_s, u"DRIVER HEALTH HISTORY"_s};
+    QTest::newRow("confidential form chosen on purpose")
+        << everyForm + dialog + u" d.querySelector('input[value=\"respirator-questionnaire\"]').click();"_s + print << 0
+        << QList<int>{1, 1, 1, 3, 1} << QStringList{confidential, u"Work Status"_s} << QStringList{drugRecord};
+    QTest::newRow("agency copies") << everyForm + dialog + u" d.querySelector('input[value=\"agency\"]').click();"_s + print
+                                   << 0 << QList<int>{2, 2, 1, 4, 4} << QStringList{u"CA-20"_s, u"WH-380-F"_s}
+                                   << QStringList{confidential, drugRecord, u"OSHA Form 301"_s};
+    QTest::newRow("a record without test data") << u"newRecord(); var n = document.querySelector('#formArea [name=\"patient.lastName\"]');"
+                                                   " n.value = 'REAL'; n.dispatchEvent(new Event('input', { bubbles: true }));"_s
+                                                << int(ID_FILE_PRINT_PACKET) << QList<int>{1, 4, 1}
+                                                << QStringList{u"Patient: REAL"_s}
+                                                << QStringList{u"TEST DATA"_s};
+}
+
+// What each print holds, and on how many sheets: each form's pages are numbered
+// within the form, and every page of the test data says it is test data.
+void TestPrint::sheets()
+{
+    QFETCH(QString, setUp);
+    QFETCH(int, commandId);
+    QFETCH(QList<int>, sheets);
+    QFETCH(QStringList, present);
+    QFETCH(QStringList, absent);
+    QVERIFY(loadUrl(QUrl::fromLocalFile(QStringLiteral(KESTROVA_BUILD_DIR) + u"/html/kestrova.html"_s)));
+    const QString pdf = m_dir.filePath(u"sheets-"_s + QString::fromLatin1(QTest::currentDataTag()) + u".pdf"_s);
+    answerPrintDialogWithPdf(pdf, u"letter"_s);
+    QVERIFY(m_view->ExecuteScript(setUp));
+    if (commandId)
+        m_view->Post([view = m_view.get(), commandId] { view->OnCommand(commandId); });
+    QVERIFY(waitUntil([&] { return QFile::exists(pdf) && m_view->IsIdle(); }));
+    QVERIFY(Prompts::shownMessages().isEmpty());
+    const QString dir = qEnvironmentVariable("KESTROVA_PRINT_DIR");
+    if (!dir.isEmpty())
+        QFile::copy(pdf, dir + u"/"_s + QFileInfo(pdf).fileName());
+
+    const int pages = pdfInfo(pdf, u"Pages"_s).toInt();
+    QList<int> printed;
+    const QString wrong = formPageNumbers(pdf, pages, &printed);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    QCOMPARE(printed.size(), sheets.size());
+    for (qsizetype i = 0; i < sheets.size(); ++i)
+        QVERIFY2(printed.at(i) <= sheets.at(i), qPrintable(u"form %1 takes %2 sheets"_s.arg(i + 1).arg(printed.at(i))));
+    const bool testData = present.contains(u"TEST DATA: not a medical record"_s);
+    const QString text = pdfText(pdf);
+    for (int page = 1; testData && page <= pages; ++page)
+        QVERIFY2(pdfText(pdf, page).contains(u"TEST DATA: not a medical record"_s), qPrintable(QString::number(page)));
+    for (const QString& expected : present)
+        QVERIFY2(text.contains(expected), qPrintable(expected));
+    for (const QString& unexpected : absent)
+        QVERIFY2(!text.contains(unexpected), qPrintable(unexpected));
 }
 
 void TestPrint::preview()

@@ -23,7 +23,9 @@
         printMode: 'current',
         savedDefaults: null,     // the groups the defaults file holds, as last applied or saved
         pendingDefaults: null,   // what the last collectDefaults handed over, until the save is confirmed
-        clearing: null           // { group, at }: a Clear button asked for a save without that group
+        clearing: null,          // { group, at }: a Clear button asked for a save without that group
+        printIds: [],            // the forms of the last print for one recipient
+        recipient: null          // { ids, at }: chosen for the print command just sent
     };
 
     function get(path) {
@@ -440,12 +442,99 @@
         return true;
     }, false);
 
+    // The packet command prints the forms chosen for one recipient when the page
+    // itself has just sent it for them; otherwise, from the menu too, the packet.
     function preparePrint(mode) {
+        if (mode === 'packet' && state.recipient && Date.now() - state.recipient.at < RECIPIENT_WAIT_MS) {
+            mode = 'recipient';
+            state.printIds = state.recipient.ids;
+        }
+        state.recipient = null;
         state.printMode = mode;
         refreshStatus();
-        const ids = mode === 'packet' ? K.forms.inPacketOrder(state.record.forms) : [state.current];
+        const ids = mode === 'packet' ? K.forms.inPacketOrder(state.record.forms)
+            : mode === 'recipient' ? state.printIds.filter(function (id) { return state.record.forms.indexOf(id) >= 0; })
+            : [state.current];
         document.body.dataset.print = mode;
-        return K.print.build(byId('printRoot'), state.record, ids, { get: get, status: certificateStatus });
+        return K.print.build(byId('printRoot'), state.record, ids,
+            { get: get, status: certificateStatus, testData: get(K.testData.MARKER) === true });
+    }
+
+    // ---- print for a recipient ----------------------------------------------------
+
+    const RECIPIENT_WAIT_MS = 10000;
+
+    function recipientDialog() {
+        const dialog = el('dialog', 'recipient-dialog');
+        dialog.id = 'recipientDialog';
+        dialog.setAttribute('aria-labelledby', 'recipientTitle');
+        const title = dialog.appendChild(el('h2', '', 'Print for a recipient'));
+        title.id = 'recipientTitle';
+        const sets = dialog.appendChild(el('fieldset'));
+        sets.appendChild(el('legend', '', 'Recipient'));
+        const forms = dialog.appendChild(el('fieldset', 'recipient-forms'));
+        forms.appendChild(el('legend', '', 'Forms to print'));
+        dialog.appendChild(el('p', 'sidebar-hint', 'Confidential forms print only when you tick them here.'));
+        const ids = K.forms.inPacketOrder(state.record.forms);
+        const boxes = ids.map(function (id) {
+            const d = K.forms.get(id);
+            const label = forms.appendChild(el('label', 'recipient-form'));
+            const box = label.appendChild(el('input'));
+            box.type = 'checkbox';
+            box.value = id;
+            label.appendChild(el('span', '', ' ' + d.code + ' ' + (d.shortTitle || d.title)
+                + (K.forms.CONFIDENTIAL.indexOf(id) >= 0 ? ' (confidential)' : '')));
+            return box;
+        });
+        const choices = K.forms.RECIPIENT_SETS.concat([{ id: 'free', label: 'Free choice' }]).map(function (set, i) {
+            const label = sets.appendChild(el('label', 'recipient-set'));
+            const radio = label.appendChild(el('input'));
+            radio.type = 'radio';
+            radio.name = 'recipientSet';
+            radio.value = set.id;
+            radio.checked = i === 0;
+            label.appendChild(el('span', '', ' ' + set.label));
+            radio.addEventListener('change', function () {
+                if (set.id === 'free')
+                    return;
+                const chosen = K.forms.recipientForms(set.id, ids);
+                boxes.forEach(function (box) { box.checked = chosen.indexOf(box.value) >= 0; });
+            });
+            return radio;
+        });
+        boxes.forEach(function (box) {
+            box.addEventListener('change', function () { choices[choices.length - 1].checked = true; });
+        });
+        choices[0].dispatchEvent(new Event('change'));
+        const buttons = dialog.appendChild(el('div', 'recipient-buttons'));
+        [['preview-packet', 'Preview'], ['print-packet', 'Print\u2026'], ['', 'Cancel']].forEach(function (b) {
+            const button = buttons.appendChild(el('button', 'small-button', b[1]));
+            button.type = 'button';
+            button.dataset.command = b[0];
+            button.addEventListener('click', function () {
+                const chosen = boxes.filter(function (box) { return box.checked; }).map(function (box) { return box.value; });
+                if (b[0] && !chosen.length) {
+                    announce('Tick at least one form to print.');
+                    return;
+                }
+                dialog.close();
+                dialog.remove();
+                if (b[0]) {
+                    state.recipient = { ids: chosen, at: Date.now() };
+                    K.commands.send(b[0]);
+                }
+            });
+        });
+        dialog.addEventListener('cancel', function () { dialog.remove(); });
+        return dialog;
+    }
+
+    function openRecipientDialog() {
+        const old = byId('recipientDialog');
+        if (old)
+            old.remove();
+        const dialog = document.body.appendChild(recipientDialog());
+        dialog.showModal();
     }
 
     root.preparePrintCurrent = guard(function () { return preparePrint('current'); }, []);
@@ -516,6 +605,11 @@
         byId('includeCurrent').addEventListener('click', function () { setIncluded(state.current, true); });
         document.addEventListener('keydown', onKeyDown);
         renderDefaults();
+        const printFor = el('button', 'small-button', 'Print for\u2026');
+        printFor.type = 'button';
+        printFor.id = 'printFor';
+        printFor.addEventListener('click', openRecipientDialog);
+        byId('formList').after(printFor);
         // The print layout follows the data even when printing was started elsewhere.
         root.addEventListener('beforeprint', function () { preparePrint(state.printMode); });
         showRecord('new');

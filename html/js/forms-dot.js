@@ -364,7 +364,7 @@
                 blocks: OVERRIDES.map(function (o) { return { row: [area(F + o[0], o[1], 12)] }; })
             },
             {
-                id: 'state', title: 'Section 4. Medical Examiner Determination (State)',
+                id: 'state', omitWhenEmpty: true, title: 'Section 4. Medical Examiner Determination (State)',
                 note: 'Use this section for examinations performed in accordance with the FMCSRs with any applicable State variances (which will only be valid for intrastate operations).',
                 blocks: determinationRows(F, 'state', 'State determination').concat([
                     { row: [text(F + 'stateReason', 'Other remarks on the State determination', 12)] },

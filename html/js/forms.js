@@ -243,8 +243,27 @@
         };
     };
 
+    // The forms each usual recipient gets. The confidential forms are in no set: they
+    // print for one recipient only when ticked on purpose. The employer's set holds
+    // no form that carries a diagnosis (its work status note leaves it out).
+    const CONFIDENTIAL = ['respirator-questionnaire', 'drug-alcohol'];
+    const RECIPIENT_SETS = [
+        { id: 'employer', label: 'Employer copy', forms: ['work-status', 'osha-301', 'mcsa-5876', 'plhcp-recommendation'] },
+        { id: 'agency', label: 'Agency copies', forms: ['ca-16', 'ca-17', 'ca-20', 'wh-380-e', 'wh-380-f'] },
+        { id: 'chart', label: 'Chart copy', forms: PACKET_ORDER.filter(function (id) { return CONFIDENTIAL.indexOf(id) < 0; }) }
+    ];
+
+    // The forms of `ids` (the record's) that the set `setId` holds, in packet order.
+    function recipientForms(setId, ids) {
+        const set = RECIPIENT_SETS.filter(function (r) { return r.id === setId; })[0];
+        return set ? inPacketOrder(ids.filter(function (id) { return set.forms.indexOf(id) >= 0; })) : [];
+    }
+
     const api = {
         FAMILIES: FAMILIES,
+        CONFIDENTIAL: CONFIDENTIAL,
+        RECIPIENT_SETS: RECIPIENT_SETS,
+        recipientForms: recipientForms,
         builders: builders,
         PACKET_ORDER: PACKET_ORDER,
         TAGS: TAGS,

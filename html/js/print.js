@@ -46,6 +46,16 @@
         this.status = ctx.status;
     }
 
+    // An optional section that the agency's form lets go unprinted when nothing in it
+    // is filled in (the State determination of the MCSA-5875).
+    Printer.prototype.isEmpty = function (section) {
+        const get = this.get;
+        return K.forms.fieldsOf({ sections: [section] }).every(function (entry) {
+            const value = get(entry.field.path);
+            return value === undefined || value === '' || value === false;
+        });
+    };
+
     Printer.prototype.field = function (f) {
         const value = this.get(f.path);
         const cell = el('div', 'p-field span-' + (f.width || 3));
@@ -244,18 +254,18 @@
         head.forEach(function (node) { article.appendChild(node); });
         const sections = [];
         definition.sections.forEach(function (section) {
-            if (section.screenOnly)
+            if (section.screenOnly || (section.omitWhenEmpty && self.isEmpty(section)))
                 return;
-            const s = el('section', 'p-section' + (section.newPage ? ' p-new-page' : ''));
+            const s = el('section', 'p-section');
             const lead = [el('h2', '', section.title)];
             if (section.note && !section.screenNote)
                 lead.push(el('p', 'p-note', section.note));
             const blocks = section.blocks.map(function (block) { return self.block(block, definition); });
             lead.concat(blocks).forEach(function (node) { s.appendChild(node); });
             article.appendChild(s);
-            sections.push({ el: s, title: section.title, newPage: !!section.newPage, lead: lead, blocks: blocks });
+            sections.push({ el: s, title: section.title, lead: lead, blocks: blocks });
         });
-        return { article: article, head: head, sections: sections };
+        return { article: article, head: head, sections: sections, code: definition.code };
     };
 
     // The clinic's name, address and numbers at the top of the clinic's own forms.
@@ -285,77 +295,97 @@
     }
 
     // Packs a print job into sheets. `forms` holds, for each form, its units in
-    // order: { height, keepWithNext, newPage, blocks, head, tail }. A unit with
-    // `blocks` (their heights) may split between them when it is taller than a sheet;
-    // each part then takes `head` and `tail` besides its blocks. Every form starts a
-    // sheet; a `newPage` unit starts one; a `keepWithNext` unit goes with the start of
-    // the next. Returns the sheets, each a list of parts { form, unit } or, for part
-    // of a split unit, { form, unit, from, to } (blocks from..to-1); or null when
-    // something does not fit on a sheet of `capacity` even on its own.
+    // order: { height, keepWithNext, newPage, blocks, keep, head, tail }. Units flow
+    // down the sheets; one with `blocks` (their heights) that does not fit in the
+    // room left splits between them, each part taking `head` and `tail` besides its
+    // blocks; a block whose `keep` is true (a heading) stays with the block after it.
+    // Every form starts a sheet; a `newPage` unit starts one; a `keepWithNext` unit
+    // goes with the start of the next. Returns the sheets, each a list of parts
+    // { form, unit } or, for part of a split unit, { form, unit, from, to } (blocks
+    // from..to-1), with the sheet's form index as `form`; or null when something does
+    // not fit on a sheet of `capacity` even on its own.
     function paginate(forms, capacity) {
         const sheets = [];
         let sheet = null;
         let used = 0;
-        function newSheet() {
+        function newSheet(form) {
             sheet = [];
+            sheet.form = form;
             sheets.push(sheet);
             used = 0;
         }
-        function splits(unit) {
-            return unit.height > capacity && Array.isArray(unit.blocks) && unit.blocks.length > 0;
+        function splittable(unit) {
+            return Array.isArray(unit.blocks) && unit.blocks.length > 1;
+        }
+        // The blocks from `from` on that fit in `room`, ended where no heading is left
+        // without what it leads; `from` when not even one fits.
+        function reach(unit, from, room) {
+            let height = unit.head + unit.tail;
+            let to = from;
+            while (to < unit.blocks.length && height + unit.blocks[to] <= room)
+                height += unit.blocks[to++];
+            let kept = to;
+            while (kept > from && kept < unit.blocks.length && unit.keep && unit.keep[kept - 1])
+                --kept;
+            return kept > from ? kept : to;
         }
         // The least of a unit that must share the sheet with the unit before it.
         function opening(unit) {
-            return splits(unit) ? unit.head + unit.blocks[0] + unit.tail : unit.height;
+            if (!splittable(unit) || unit.height <= capacity)
+                return unit.height;
+            const to = reach(unit, 0, capacity);
+            return unit.head + unit.tail + sum(unit.blocks.slice(0, Math.max(to, 1)));
         }
         for (let f = 0; f < forms.length; ++f) {
-            newSheet();
+            newSheet(f);
             const units = forms[f];
             for (let u = 0; u < units.length; ++u) {
                 const unit = units[u];
                 if (unit.newPage && sheet.length)
-                    newSheet();
+                    newSheet(f);
                 const next = units[u + 1];
                 if (unit.keepWithNext && next && !next.newPage && sheet.length) {
                     const together = unit.height + opening(next);
                     if (together <= capacity && used + together > capacity)
-                        newSheet();
+                        newSheet(f);
                 }
                 if (used + unit.height <= capacity) {
                     sheet.push({ form: f, unit: u });
                     used += unit.height;
                     continue;
                 }
-                if (unit.height <= capacity) {
-                    newSheet();
+                if (!splittable(unit)) {
+                    if (unit.height > capacity)
+                        return null;
+                    newSheet(f);
                     sheet.push({ form: f, unit: u });
                     used = unit.height;
                     continue;
                 }
-                if (!splits(unit))
-                    return null;
                 let from = 0;
                 while (from < unit.blocks.length) {
-                    let height = unit.head + unit.tail;
-                    let to = from;
-                    while (to < unit.blocks.length && used + height + unit.blocks[to] <= capacity)
-                        height += unit.blocks[to++];
+                    const to = reach(unit, from, capacity - used);
                     if (to === from) {
                         if (!sheet.length)
                             return null; // one block is taller than a sheet
-                        newSheet();
+                        newSheet(f);
                         continue;
                     }
-                    sheet.push({ form: f, unit: u, from: from, to: to });
+                    const height = unit.head + unit.tail + sum(unit.blocks.slice(from, to));
+                    sheet.push(from === 0 && to === unit.blocks.length ? { form: f, unit: u }
+                        : { form: f, unit: u, from: from, to: to });
                     used += height;
                     from = to;
                     if (from < unit.blocks.length)
-                        newSheet();
+                        newSheet(f);
                 }
             }
         }
         return sheets;
     }
+
+    // Characters beyond which a typed text is sure to be taller than a sheet.
+    const LONG_TEXT = 16384;
 
     function isBreak(c) {
         return c === ' ' || c === '\n' || c === '\t' || c === '\r';
@@ -366,11 +396,17 @@
     // ended after its last space or line break so that no word is cut. Only a word
     // with no room for it is cut between characters, never inside a surrogate pair.
     // Returns the whole length when all of it fits, 0 when nothing does.
+    // The search gallops from a short start, so that a text of any length costs
+    // measures of about the length that fits, never of the whole text.
     function cutText(text, fits) {
-        if (fits(text.length))
-            return text.length;
         let lo = 0;
-        let hi = text.length;
+        let hi = Math.min(text.length, 256);
+        while (fits(hi)) {
+            if (hi === text.length)
+                return hi;
+            lo = hi;
+            hi = Math.min(text.length, hi * 2);
+        }
         while (hi - lo > 1) {
             const mid = Math.floor((lo + hi) / 2);
             if (fits(mid))
@@ -389,20 +425,26 @@
         return lo;
     }
 
-    function footer(get, page) {
+    // The line at the foot of every printed page: the patient, the form and its page
+    // number, and, while the record holds the page's test data, that it is not real.
+    function footer(ctx, code, page) {
         const foot = el('div', 'p-footer');
-        foot.appendChild(el('span', '', patientLine(get)));
-        foot.appendChild(el('span', '', 'Printed ' + K.dates.toUs(K.dates.today()) + ' \u00b7 Kestrova'));
+        if (ctx.testData)
+            foot.appendChild(el('div', 'p-test-data', 'TEST DATA: not a medical record'));
+        const line = el('div', 'p-footer-line');
+        line.appendChild(el('span', '', patientLine(ctx.get)));
+        line.appendChild(el('span', '', 'Printed ' + K.dates.toUs(K.dates.today())));
         if (page)
-            foot.appendChild(el('span', 'p-page-number', page));
+            line.appendChild(el('span', 'p-page-number', (code ? code + '   \u00b7   ' : '') + page));
+        foot.appendChild(line);
         return foot;
     }
 
     // The layout without sheets: the content flows over as many pages as it takes,
     // under a footer that Chromium repeats on every page, without page numbers.
-    function buildFlow(target, laid, get) {
+    function buildFlow(target, laid, ctx) {
         target.classList.add('p-flow');
-        target.appendChild(footer(get, ''));
+        target.appendChild(footer(ctx, '', ''));
         // Chromium repeats a table's head and foot on every printed page: the empty
         // cells keep the page's content clear of the fixed footer.
         const table = el('table', 'p-page');
@@ -448,18 +490,25 @@
         sections.forEach(function (section, i) {
             const start = top(section.el);
             const stop = i + 1 < sections.length ? top(sections[i + 1].el) : formEnd;
-            const unit = { section: section, newPage: section.newPage, height: stop - start, blocks: [], head: 0, tail: 0 };
+            const unit = { section: section, height: stop - start, blocks: [], keep: [], head: 0, tail: 0 };
             const blocks = section.blocks;
             if (blocks.length) {
                 unit.head = top(blocks[0]) - start;
                 blocks.forEach(function (block, b) {
                     unit.blocks.push((b + 1 < blocks.length ? top(blocks[b + 1]) : end(block)) - top(block));
+                    unit.keep.push(leads(block));
                 });
                 unit.tail = stop - end(blocks[blocks.length - 1]);
             }
             units.push(unit);
         });
         return units;
+    }
+
+    // A heading, or a note before what it speaks of, stays with the block after it.
+    function leads(block) {
+        return block.classList.contains('p-heading') || block.classList.contains('p-subheading')
+            || block.classList.contains('p-note');
     }
 
     // A section's blocks from..to-1 in a section of their own; later parts repeat
@@ -484,18 +533,55 @@
         return (next ? top(next) : end(block)) - top(block);
     }
 
+    // How much of `text` the value can show with the row within `limit`, its height
+    // counted as `height(row)`; leaves that much in the value. The text is laid out
+    // once in a window a little longer than the last piece (`hint`), and
+    // the cut is found from where its characters fall, with no layout per guess;
+    // only when a word had to be cut and the result does not hold up is the window
+    // measured guess by guess.
+    function fitText(row, value, text, limit, height, hint) {
+        let reach = Math.min(text.length, Math.max(2048, Math.ceil(1.25 * hint)));
+        for (;;) {
+            value.textContent = text.slice(0, reach);
+            const over = height(row) - limit;
+            if (over <= 0) {
+                if (reach === text.length)
+                    return reach;
+                reach = Math.min(text.length, 2 * reach);
+                continue;
+            }
+            const shown = text.slice(0, reach);
+            const node = value.firstChild;
+            const range = document.createRange();
+            range.selectNodeContents(value);
+            const bound = range.getBoundingClientRect().bottom - over;
+            let n = cutText(shown, function (length) {
+                if (length === 0)
+                    return true;
+                range.setStart(node, length - 1);
+                range.setEnd(node, length);
+                return range.getBoundingClientRect().bottom <= bound;
+            });
+            value.textContent = shown.slice(0, n);
+            // A cut after a space or line break leaves the lines before it as they
+            // were measured; only a word cut between characters may wrap otherwise.
+            if ((n === 0 || !isBreak(shown[n - 1])) && height(row) > limit) {
+                n = cutText(shown, function (length) {
+                    value.textContent = shown.slice(0, length);
+                    return height(row) <= limit;
+                });
+                value.textContent = shown.slice(0, n);
+            }
+            return n;
+        }
+    }
+
     // Gives each of a row's values, one after the other, as much of its text as keeps
     // the row within `limit`. Returns how much of each text it took.
-    function fill(row, values, texts, limit) {
+    function fill(row, values, texts, limit, height, hint) {
         values.forEach(function (value) { value.textContent = ''; });
         return values.map(function (value, i) {
-            const text = texts[i];
-            const n = cutText(text, function (length) {
-                value.textContent = text.slice(0, length);
-                return blockHeight(row) <= limit;
-            });
-            value.textContent = text.slice(0, n);
-            return n;
+            return fitText(row, value, texts[i], limit, height, hint);
         });
     }
 
@@ -503,26 +589,54 @@
     // each text, as much as fits within `first` (or within `limit` when nothing
     // does), and rows after it carry on with the rest under the field's label and
     // "(continued)", each within `limit`. The pieces of a text join up to the text.
-    // Returns the rows, or null, with the row as it was, when it cannot be split.
-    function splitRow(row, first, limit) {
+    // Returns the rows, with their heights as measured as `heights`, or null, with
+    // the row as it was, when it cannot be split.
+    //
+    // The pieces are measured one at a time in a probe of the row's width whose
+    // layout is contained, so that each measure costs the piece, not the form: the
+    // time grows with the length of the text, not with its square. A value shown
+    // shortened for measuring (`shortened`) gets its whole text back, in pieces.
+    function splitRow(row, first, limit, shortened) {
         if (!row.classList.contains('p-row'))
             return null;
         const values = Array.prototype.filter.call(row.querySelectorAll('.p-value'),
             function (value) { return value.textContent !== ''; });
-        const texts = values.map(function (value) { return value.textContent; });
-        const parts = [row];
-        function undo() {
-            parts.slice(1).forEach(function (part) { part.parentNode.removeChild(part); });
-            values.forEach(function (value, i) { value.textContent = texts[i]; });
-            return null;
-        }
         if (!values.length)
             return null;
-        let taken = fill(row, values, texts, first);
+        const texts = values.map(function (value) {
+            const text = shortened.has(value) ? shortened.get(value) : value.textContent;
+            shortened.delete(value);
+            return text;
+        });
+        // What the margins between the row and the block after it add to its height.
+        const margins = blockHeight(row) - (end(row) - top(row));
+        const place = row.nextSibling;
+        const parent = row.parentNode;
+        const probe = el('div', 'p-probe');
+        probe.style.width = row.getBoundingClientRect().width + 'px';
+        parent.appendChild(probe);
+        function height(part) {
+            return end(part) - top(part) + margins;
+        }
+        function done(result) {
+            parent.removeChild(probe);
+            parts.forEach(function (part) { parent.insertBefore(part, place); });
+            return result;
+        }
+        const parts = [row];
+        parts.heights = [];
+        function undo() {
+            parts.splice(1);
+            values.forEach(function (value, i) { value.textContent = texts[i]; });
+            return done(null);
+        }
+        probe.appendChild(row);
+        let taken = fill(row, values, texts, first, height, 0);
         if (!sum(taken) && first < limit)
-            taken = fill(row, values, texts, limit);
+            taken = fill(row, values, texts, limit, height, 0);
         if (!sum(taken))
             return undo();
+        parts.heights.push(height(row));
         const rest = texts.map(function (text, i) { return text.slice(taken[i]); });
         while (rest.some(Boolean)) {
             const more = el('div', 'p-row');
@@ -539,15 +653,17 @@
                 more.appendChild(cell);
                 carried.push(i);
             });
-            const last = parts[parts.length - 1];
-            last.parentNode.insertBefore(more, last.nextSibling);
+            probe.textContent = '';
+            probe.appendChild(more);
             parts.push(more);
-            taken = fill(more, moreValues, carried.map(function (i) { return rest[i]; }), limit);
+            taken = fill(more, moreValues, carried.map(function (i) { return rest[i]; }), limit, height, sum(taken));
             if (!sum(taken))
                 return undo();
+            parts.heights.push(height(more));
             carried.forEach(function (i, k) { rest[i] = rest[i].slice(taken[k]); });
         }
-        return parts;
+        probe.textContent = '';
+        return done(parts);
     }
 
     // The room left on the sheet where block b of a form's unit u would start.
@@ -568,9 +684,8 @@
 
     // A block taller than a sheet can hold cannot be packed. When it is a row whose
     // height comes from typed text (a long note), it is split into parts that each
-    // fit, the first one in the room left where it starts, and the form is measured
-    // again.
-    function splitLongTexts(form, units, capacity) {
+    // fit, the first one in the room left where it starts.
+    function splitLongTexts(form, units, capacity, shortened) {
         for (let u = 0; u < units.length; ++u) {
             for (let b = 0; units[u].section && b < units[u].blocks.length; ++b) {
                 const unit = units[u];
@@ -579,11 +694,15 @@
                     continue;
                 // A pixel short of the room, so that rounding never tips a part over.
                 const parts = splitRow(unit.section.blocks[b],
-                    Math.min(roomBefore(units, u, b, capacity), limit) - 1, limit - 1);
+                    Math.min(roomBefore(units, u, b, capacity), limit) - 1, limit - 1, shortened);
                 if (!parts)
                     continue;
+                // The pieces' heights come from the probe: measuring the form again would
+                // lay out the whole text once more.
                 Array.prototype.splice.apply(unit.section.blocks, [b, 1].concat(parts));
-                units = measure(form);
+                unit.height += sum(parts.heights) - unit.blocks[b];
+                Array.prototype.splice.apply(unit.blocks, [b, 1].concat(parts.heights));
+                Array.prototype.splice.apply(unit.keep, [b, 1].concat(parts.map(function () { return false; })));
                 b += parts.length - 1;
             }
         }
@@ -593,11 +712,11 @@
     // Lays the measured forms out on sheets of the height the stylesheet gives,
     // each with its footer and page number. Returns false, leaving `target` as it
     // was, when the content cannot be packed without cutting something.
-    function buildSheets(target, laid, get) {
+    function buildSheets(target, laid, ctx) {
         const probe = el('div', 'p-sheet');
         const probeBody = el('div', 'p-sheet-body');
         probe.appendChild(probeBody);
-        probe.appendChild(footer(get, 'Page 999 of 999'));
+        probe.appendChild(footer(ctx, 'MCSA-5875', 'Page 999 of 999'));
         target.appendChild(probe);
         const capacity = probeBody.getBoundingClientRect().height;
         target.removeChild(probe);
@@ -605,15 +724,44 @@
         const measuring = el('div', 'p-measure');
         target.appendChild(measuring);
         laid.forEach(function (form) { measuring.appendChild(form.article); });
+        // A text far taller than a sheet is measured shortened, still taller than a
+        // sheet, so that the whole of it is laid out only in its pieces; any that is
+        // not split gets its whole text back, and its form is measured again.
+        const shortened = new Map();
+        if (capacity > 0) {
+            Array.prototype.forEach.call(measuring.querySelectorAll('.p-value'), function (value) {
+                const text = value.textContent;
+                if (text.length > LONG_TEXT) {
+                    shortened.set(value, text);
+                    value.textContent = text.slice(0, LONG_TEXT);
+                }
+            });
+        }
         const units = laid.map(function (form) {
-            return capacity > 0 ? splitLongTexts(form, measure(form), capacity) : measure(form);
+            if (!(capacity > 0))
+                return measure(form);
+            const split = splitLongTexts(form, measure(form), capacity, shortened);
+            let whole = false;
+            shortened.forEach(function (text, value) {
+                if (form.article.contains(value)) {
+                    value.textContent = text;
+                    shortened.delete(value);
+                    whole = true;
+                }
+            });
+            return whole ? measure(form) : split;
         });
         target.removeChild(measuring);
         const sheets = capacity > 0 ? paginate(units, capacity) : null;
         if (!sheets)
             return false;
 
-        const total = sheets.length;
+        // Pages are counted within each form.
+        const total = [];
+        const numbers = sheets.map(function (parts) {
+            total[parts.form] = (total[parts.form] || 0) + 1;
+            return total[parts.form];
+        });
         const started = [];
         sheets.forEach(function (parts, i) {
             const sheet = el('div', 'p-sheet');
@@ -638,7 +786,8 @@
                     article.appendChild(sectionPart(unit.section, part.from, part.to));
             });
             sheet.appendChild(body);
-            sheet.appendChild(footer(get, 'Page ' + (i + 1) + ' of ' + total));
+            sheet.appendChild(footer(ctx, laid[parts.form].code,
+                'Page ' + numbers[i] + ' of ' + total[parts.form]));
             target.appendChild(sheet);
         });
         // What the engine laid out must match what was measured: a sheet whose
@@ -676,9 +825,9 @@
         target.classList.add('p-measuring');
         let laid = layOut();
         try {
-            if (!buildSheets(target, laid, ctx.get)) {
+            if (!buildSheets(target, laid, ctx)) {
                 laid = layOut();
-                buildFlow(target, laid, ctx.get);
+                buildFlow(target, laid, ctx);
             }
         } finally {
             target.classList.remove('p-measuring');

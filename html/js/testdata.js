@@ -4,6 +4,7 @@
     'use strict';
 
     const K = root.Kestrova;
+    const MARKER = 'visit.testData';
 
     function values() {
         const exam = K.dates.today();
@@ -154,8 +155,11 @@
             v['pre-placement.base' + f + 'R'] = base.R[i];
             v['pre-placement.base' + f + 'L'] = base.L[i];
         });
+        // Saved with the record, so that whatever prints from it says it is not real
+        // (New starts a record without it).
+        v[MARKER] = true;
         return v;
     }
 
-    K.testData = { values: values };
+    K.testData = { values: values, MARKER: MARKER };
 })(typeof globalThis !== 'undefined' ? globalThis : this);

@@ -1,0 +1,146 @@
+// Print preparation of the complete test-data packet with one long typed note, at
+// 64 Ki, 256 Ki and 1 Mi characters: the time preparePrintPacket() takes, the sheets
+// it lays out, and whether every word of the note arrived once and in order. The
+// machine may be shared: besides the page's own clock, the CPU time of the whole
+// process tree (this process and the engine's helpers) over the call is shown.
+//
+//   QT_QPA_PLATFORM=offscreen ./bench_print [rounds]
+#include "host/WebHost.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+#include <QUrl>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// CPU time (user and system) of the process and all of its descendants, in seconds.
+double treeCpuSeconds(pid_t root)
+{
+    std::map<pid_t, pid_t> parents;
+    std::map<pid_t, double> cpu;
+    const double tick = double(sysconf(_SC_CLK_TCK));
+    const QStringList entries = QDir(u"/proc"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        bool isPid = false;
+        const pid_t pid = pid_t(entry.toInt(&isPid));
+        if (!isPid)
+            continue;
+        QFile stat(u"/proc/"_s + entry + u"/stat"_s);
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // The fields after the command name, which is in parentheses and may hold spaces.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() < 13)
+            continue;
+        parents[pid] = pid_t(fields.at(1).toInt());
+        cpu[pid] = double(fields.at(11).toLongLong() + fields.at(12).toLongLong()) / tick;
+    }
+    double total = 0;
+    for (const auto& [pid, seconds] : cpu) {
+        for (pid_t p = pid; p > 1; p = parents.count(p) ? parents[p] : 0) {
+            if (p == root) {
+                total += seconds;
+                break;
+            }
+        }
+    }
+    return total;
+}
+
+// Types a note of prose-like words in paragraphs, every tenth one numbered.
+QString typeNoteScript(int characters)
+{
+    return uR"(
+(function () {
+    var note = document.querySelector('#formArea textarea'), words = [], length = 0, n = 0;
+    var vocabulary = ['patient', 'reports', 'pain', 'in', 'the', 'lower', 'back', 'after', 'lifting', 'a',
+        'box', 'at', 'work;', 'no', 'numbness', 'or', 'weakness.', 'Exam', 'shows', 'tenderness'];
+    while (length < %1) {
+        var word = (n % 10 === 9 ? 'w' + n : vocabulary[(n * 7) % vocabulary.length]) + (n % 150 === 149 ? '\n\n' : ' ');
+        words.push(word); length += word.length; ++n;
+    }
+    note.value = words.join('').slice(0, %1).replace(/\S*$/, '');
+    note.dispatchEvent(new Event('input', { bubbles: true }));
+})();
+)"_s.arg(characters);
+}
+
+// Prepares the packet, timed by the page's clock.
+const QString prepareScript = u"var prepareStart = performance.now(); preparePrintPacket();"
+                              " window.prepareSeconds = (performance.now() - prepareStart) / 1000;"_s;
+
+// The page answers "seconds sheets inOrder".
+const QString checkScript = uR"(
+(function () {
+    var expected = document.querySelector('#formArea textarea').value.split(/\s+/).filter(Boolean);
+    var printed = document.getElementById('printRoot').textContent;
+    var at = printed.indexOf(expected[0] + ' ' + expected[1] + ' '), ok = at >= 0;
+    for (var i = 0; ok && i < expected.length; ++i) {
+        at = printed.indexOf(expected[i], at);
+        ok = at >= 0;
+        at += expected[i].length;
+    }
+    document.getElementById('nativeBuffer').value = window.prepareSeconds.toFixed(3) + ' '
+        + document.querySelectorAll('#printRoot .p-sheet').length + ' ' + (ok ? 'yes' : 'NO');
+})();
+)"_s;
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 1;
+
+    WebHost host;
+    host.setScriptTimeout(600000);
+    QEventLoop loading;
+    bool loaded = false;
+    QObject::connect(&host, &WebHost::documentComplete, &loading, [&] {
+        loaded = true;
+        loading.quit();
+    });
+    QTimer::singleShot(60000, &loading, &QEventLoop::quit);
+    host.navigate(QUrl::fromLocalFile(QStringLiteral(KESTROVA_BUILD_DIR) + u"/html/kestrova.html"_s));
+    loading.exec();
+    if (!loaded || !host.runScript(u"fillTestData();"_s)) {
+        std::fprintf(stderr, "the forms page did not load\n");
+        return 1;
+    }
+    std::printf("%-10s %10s %8s %8s %9s\n", "note", "page s", "cpu s", "sheets", "in order");
+    int failures = 0;
+    for (const int characters : {64 << 10, 256 << 10, 1 << 20}) {
+        for (int round = 0; round < rounds; ++round) {
+            QString answer;
+            bool ran = host.runScript(typeNoteScript(characters));
+            const double cpuBefore = treeCpuSeconds(getpid());
+            ran = ran && host.runScript(prepareScript);
+            const double cpu = treeCpuSeconds(getpid()) - cpuBefore;
+            if (!ran || !host.runScript(checkScript) || !host.readBuffer(answer))
+                answer = u"- - NO"_s;
+            const QStringList parts = answer.split(u' ');
+            if (parts.value(2) != u"yes"_s)
+                ++failures;
+            std::printf("%-10s %10s %8.2f %8s %9s\n", qPrintable(QString::number(characters / 1024) + u" KiB"_s),
+                        qPrintable(parts.value(0)), cpu, qPrintable(parts.value(1)), qPrintable(parts.value(2)));
+            std::fflush(stdout);
+        }
+    }
+    return failures ? 1 : 0;
+}
