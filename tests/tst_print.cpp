@@ -357,7 +357,9 @@ void TestPrint::sheets_data()
                                    << 0 << QList<int>{2, 2, 1, 4, 4} << QStringList{u"CA-20"_s, u"WH-380-F"_s}
                                    << QStringList{confidential, drugRecord, u"OSHA Form 301"_s};
     QTest::newRow("a record without test data") << u"newRecord(); var n = document.querySelector('#formArea [name=\"patient.lastName\"]');"
-                                                   " n.value = 'REAL'; n.dispatchEvent(new Event('input', { bubbles: true }));"_s
+                                                   " n.value = 'REAL'; n.dispatchEvent(new Event('input', { bubbles: true }));"
+                                                   " var r = document.querySelector('#formArea [name=\"visit.reason\"]');"
+                                                   " r.value = 'dot'; r.dispatchEvent(new Event('change', { bubbles: true }));"_s
                                                 << int(ID_FILE_PRINT_PACKET) << QList<int>{1, 4, 1}
                                                 << QStringList{u"Patient: REAL"_s}
                                                 << QStringList{u"TEST DATA"_s};
