@@ -1,5 +1,8 @@
 // Open and Save of a record through the real forms page: file to page (read, buffer,
-// the page's own load) and page to file (the page's collect, buffer, write).
+// the page's own load) and page to file (the page's collect, buffer, write). Then the
+// recovery copy of unsaved work: its cost on the window's thread, the write that runs
+// on the store's own thread, and the share of time copies take while typing goes on
+// (the next copy waits at least 20 times the last one's cost).
 //   bench_records            50 KB and 32 MiB records, several runs, median times
 
 #include "host/Prompts.h"
@@ -112,6 +115,31 @@ int main(int argc, char* argv[])
         std::printf("%-10s %12.1f %12.1f %10s%s\n", name, median(opens), median(saves), same ? "yes" : "NO",
                     failed ? "  (a message was shown)" : "");
         Prompts::clearTestRecords();
+    }
+
+    std::printf("\n%-10s %14s %14s %12s %10s\n", "record", "copy UI ms", "write ms", "interval ms", "share");
+    for (const auto& [name, bytes, runs] : {std::tuple{"50 KB", qsizetype(50 * 1000), 9},
+                                             std::tuple{"32 MiB", qsizetype(32 * 1000 * 1000), 3}}) {
+        const QString path = GetRecordsFolder() + u"/bench.kiv"_s;
+        WriteUtf8File(path, recordOfSize(bytes));
+        Prompts::setNextFileName(path);
+        view.OpenRecord();
+        std::vector<double> copies, writes;
+        for (int i = 0; i < runs; ++i) {
+            view.OnRecordChanged();
+            QElapsedTimer timer;
+            timer.start();
+            view.TakeSnapshot();
+            copies.push_back(timer.nsecsElapsed() / 1e6);
+            timer.restart();
+            view.Recovery().waitForWrites();
+            writes.push_back(timer.nsecsElapsed() / 1e6);
+        }
+        const double copy = median(copies);
+        // The wait the view sets after a copy of this cost (3 s at least).
+        const double interval = std::max(3000.0, 20.0 * copy);
+        std::printf("%-10s %14.1f %14.1f %12.0f %9.1f%%%s\n", name, copy, median(writes), interval,
+                    100.0 * copy / (interval + copy), view.Recovery().lastSaveSucceeded() ? "" : "  (write failed)");
     }
     return 0;
 }

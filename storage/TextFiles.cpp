@@ -127,11 +127,23 @@ bool writeUtf8Parts(const QString& path, std::initializer_list<QStringView> part
     // says only "Unknown error".
     const auto fail = [&file, error] {
         if (error)
-            *error = file.errorString();
+            *error = file.error() == QFileDevice::NoError ? u"The file could not be written completely."_s
+                                                          : file.errorString();
         file.cancelWriting();
         return false;
     };
-    if (file.write(ByteOrderMark, ByteOrderMarkSize) != ByteOrderMarkSize)
+    // A short write sets no error; the write of the rest then says why (a full disk).
+    const auto writeAll = [&file](const char* data, qint64 size) {
+        while (size > 0) {
+            const qint64 done = file.write(data, size);
+            if (done <= 0)
+                return false;
+            data += done;
+            size -= done;
+        }
+        return true;
+    };
+    if (!writeAll(ByteOrderMark, ByteOrderMarkSize))
         return fail();
 
     // Encoded piece by piece so a large text is never held twice. Lone surrogates
@@ -151,7 +163,7 @@ bool writeUtf8Parts(const QString& path, std::initializer_list<QStringView> part
                 file.cancelWriting();
                 return tooLong();
             }
-            if (file.write(buffer.constData(), bytes) != bytes)
+            if (!writeAll(buffer.constData(), bytes))
                 return fail();
             rest = rest.sliced(count);
         }

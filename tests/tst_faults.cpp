@@ -194,6 +194,13 @@ void TestFaults::failedSaveLosesNothing()
     m_view->SaveRecord(true);
     QCOMPARE(EngineTest::messageHeads(), QStringList{kSaveFailed});
     QCOMPARE(Prompts::shownMessages().constFirst().icon, Prompts::Icon::Error);
+    // Under the sentence: the system's cause, then the file.
+    const QStringList lines = messageTexts().constFirst().split(u'\n');
+    QCOMPARE(lines.size(), 4);
+    QVERIFY2(!lines.at(2).isEmpty() && lines.at(2) != u"Unknown error"_s, qPrintable(lines.at(2)));
+    if (fault == u"disk-full")
+        QCOMPARE(lines.at(2), u"No space left on device"_s);
+    QCOMPARE(lines.at(3), QDir::toNativeSeparators(badTarget));
 
     QCOMPARE(fileBytes(original), originalBytes);
     QCOMPARE(fileBytes(badTarget), badTargetBytes);

@@ -413,6 +413,9 @@ void TestPageCommands::bothRoads()
     const QString menuCalls = pageCalls();
     const QString menuPrompts = promptLog();
 
+    // A clean form again, so the second road starts where the first did (test data
+    // leaves unsaved work, which the next command would first keep as a copy).
+    m_view->DiscardRecoveredWork();
     QVERIFY(m_view->ExecuteScript(u"window.calls = [];"_s));
     Prompts::clearTestRecords();
     Prompts::setDialogHandler([this](QDialog& dialog) {
@@ -437,7 +440,8 @@ void TestPageCommands::commandsRunInOrder()
                              "setTimeout(function(){ location.href = 'kiv:validate'; }, 20);"
                              "setTimeout(function(){ location.href = 'kiv:new'; }, 40)"_s));
     QVERIFY(waitUntil([&] { return m_commandNavigations == 3 && m_view->IsIdle(); }, EngineTest::TimeoutMs));
-    QCOMPARE(pageCalls(), u"fillTestData validateRecord:true newRecord"_s);
+    // New first collects the test data's unsaved form, to keep it one step back.
+    QCOMPARE(pageCalls(), u"fillTestData validateRecord:true collectRecord newRecord"_s);
 }
 
 void TestPageCommands::commandWaitsForRunningOne()

@@ -162,9 +162,15 @@ void TestRecords::failedSaveKeepsPathAndTitle()
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
 
-    Prompts::setNextFileName(blocker.fileName() + u"/record.kiv"_s);
+    const QString target = blocker.fileName() + u"/record.kiv"_s;
+    Prompts::setNextFileName(target);
     m_view->SaveRecord(true);
     QCOMPARE(EngineTest::messageHeads(), QStringList{kSaveFailed});
+    // The system's cause and the file under the sentence.
+    const QStringList lines = messageTexts().constFirst().split(u'\n');
+    QCOMPARE(lines.size(), 4);
+    QVERIFY2(!lines.at(2).isEmpty() && lines.at(2) != u"Unknown error"_s, qPrintable(lines.at(2)));
+    QCOMPARE(lines.at(3), QDir::toNativeSeparators(target));
     QCOMPARE(Prompts::shownMessages().at(0).icon, Prompts::Icon::Error);
     QCOMPARE(m_view->m_strRecordPath, good);
     QCOMPARE(m_frame->windowTitle(), u"Kestrova - good.kiv"_s);
@@ -227,16 +233,21 @@ void TestRecords::openFailures_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<bool>("exists");
-    QTest::newRow("missing file") << QByteArray() << false;
-    QTest::newRow("not a record") << QByteArray("{\"name\":\"someone else's JSON\"}") << true;
-    QTest::newRow("record of a newer version") << QByteArray("{\"format\":\"kestrova-record\",\"version\":99}") << true;
-    QTest::newRow("over 32 MiB") << QByteArray(32 * 1024 * 1024 + 1, ' ') << true;
+    QTest::addColumn<QString>("cause");
+    const QString notARecord = u"The form did not accept it as an occupational-health record."_s;
+    QTest::newRow("missing file") << QByteArray() << false << u"The file does not exist."_s;
+    QTest::newRow("not a record") << QByteArray("{\"name\":\"someone else's JSON\"}") << true << notARecord;
+    QTest::newRow("record of a newer version") << QByteArray("{\"format\":\"kestrova-record\",\"version\":99}")
+                                               << true << notARecord;
+    QTest::newRow("over 32 MiB") << QByteArray(32 * 1024 * 1024 + 1, ' ') << true
+                                 << u"The file is larger than 32 MiB."_s;
 }
 
 void TestRecords::openFailures()
 {
     QFETCH(QByteArray, content);
     QFETCH(bool, exists);
+    QFETCH(QString, cause);
     putRecord(recordWith(u"patient"_s, u"lastName"_s, u"Current"_s));
     const QString current = GetRecordsFolder() + u"/current.kiv"_s;
     Prompts::setNextFileName(current);
@@ -251,6 +262,9 @@ void TestRecords::openFailures()
     Prompts::setNextFileName(path);
     m_view->OpenRecord();
     QCOMPARE(EngineTest::messageHeads(), QStringList{kOpenFailed});
+    // The sentence, then why, then which file.
+    QCOMPARE(messageTexts().constFirst(),
+             kOpenFailed + u"\n\n"_s + cause + u'\n' + QDir::toNativeSeparators(path));
     QCOMPARE(m_view->m_strRecordPath, current);
     QCOMPARE(m_frame->windowTitle(), u"Kestrova - current.kiv"_s);
     QCOMPARE(field(u"patient"_s, u"lastName"_s), u"Current"_s);

@@ -112,7 +112,7 @@ void TestShortcuts::acceleratorsActInsideThePage()
             QVERIFY(!Prompts::fileRequests().at(0).save);
         } else {
             QCOMPARE(Prompts::shownMessages().size(), 1);
-            QCOMPARE(Prompts::shownMessages().at(0).text, u"Could not save the occupational-health record."_s);
+            QCOMPARE(EngineTest::messageHeads(), QStringList{u"Could not save the occupational-health record."_s});
         }
         break;
     case Qt::Key_N:

@@ -118,13 +118,20 @@ bool CKestrovaView::ReadNativeBuffer(QString& text)
 
 void CKestrovaView::onRendererRestarted()
 {
-    // The reloaded page holds a new record; the last copy of the unsaved work goes back
-    // in once it has loaded (or the user is told why not).
+    // The reloaded page holds a new record. The last copy of the unsaved work goes back
+    // in once it has loaded; without one, the user is told at once.
     m_snapshotTimer.stop();
     m_unsaved = false;
     forgetRecordFile();
     m_base = FileStamp();
-    m_pendingRestore = PendingRestore::AfterCrash;
+    Recovery().waitForWrites();
+    if (Recovery().exists(RecoveryStore::Slot::Current)) {
+        m_pendingRestore = PendingRestore::AfterCrash;
+        return;
+    }
+    Post([] {
+        Prompts::showMessage(Prompts::Icon::Error, ViewTexts::appName(), ViewTexts::formReloaded());
+    });
 }
 
 // The form that came back holds a new record, not the file's: a plain Save must ask
