@@ -2,7 +2,9 @@
 
 #include "host/Prompts.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QEventLoop>
 #include <QMenu>
 #include <QPageLayout>
@@ -33,7 +35,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kDefaultScriptTimeoutMs = 30000;
+constexpr int kDefaultScriptTimeoutMs = 15000;
+// How long input may be held back before the form shows that it is busy.
+constexpr int kBusyAfterMs = 1500;
+// The idle form is asked for a sign of life this often, and counts as silent when a
+// question goes unanswered this long.
+constexpr int kHeartbeatMs = 2000;
+constexpr int kSilentAfterMs = 6000;
 // Longest escaped script text sent in one piece; keeps each message well inside the
 // engine's limits for a 32 MiB record.
 constexpr qsizetype kWriteChunkUnits = 4 * 1024 * 1024;
@@ -140,6 +148,12 @@ struct WebHost::Private {
     int timeoutMs = kDefaultScriptTimeoutMs;
     bool rendererAlive = true;
     bool printing = false;
+    bool loading = false;
+    bool asking = false;
+    QPointer<QLabel> busyNote;
+    bool busyShown = false;
+    QTimer heartbeat;
+    qint64 pingSentAt = -1; // when the unanswered heartbeat question went out; -1 for none
     std::function<void()> printQuit;
     QList<qint64> restartTimes;
     QElapsedTimer clock;
@@ -231,8 +245,12 @@ WebHost::WebHost(QObject* parent) : QObject(parent), d(std::make_unique<Private>
     // The top document's load event report can go missing when the page comes back
     // after a renderer crash; a successful load of the top frame stands in for it.
     // A cancelled kiv: navigation ends in loadFinished(false) and reports nothing.
-    connect(d->page, &QWebEnginePage::loadStarted, this, [this] { d->topReported = false; });
+    connect(d->page, &QWebEnginePage::loadStarted, this, [this] {
+        d->topReported = false;
+        d->loading = true;
+    });
     connect(d->page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+        d->loading = false;
         if (!ok || d->topReported)
             return;
         d->topReported = true;
@@ -243,10 +261,14 @@ WebHost::WebHost(QObject* parent) : QObject(parent), d(std::make_unique<Private>
                 if (status != QWebEnginePage::NormalTerminationStatus)
                     onRendererTerminated();
             });
+    connect(&d->heartbeat, &QTimer::timeout, this, &WebHost::beat);
+    d->heartbeat.start(kHeartbeatMs);
 }
 
 WebHost::~WebHost()
 {
+    d->heartbeat.stop();
+    hideBusy();
     // The page must go before its profile, and both before the application object.
     delete d->view.data();
 }
@@ -309,32 +331,141 @@ QVariant WebHost::runAndWait(const QString& script, bool mainWorld)
     };
     auto wait = std::make_shared<Wait>();
     std::weak_ptr<Wait> weak = wait;
+    QPointer<WebHost> host = this;
     d->page->runJavaScript(script,
                            mainWorld ? QWebEngineScript::MainWorld : QWebEngineScript::ApplicationWorld,
-                           [weak](const QVariant& value) {
+                           [weak, host](const QVariant& value) {
                                if (auto w = weak.lock()) {
                                    w->result = value;
                                    w->done = true;
                                    w->loop.quit();
+                                   if (host)
+                                       host->answered();
                                }
                            });
-    QTimer timer;
-    timer.setSingleShot(true);
-    connect(&timer, &QTimer::timeout, &wait->loop, &QEventLoop::quit);
-    auto terminated = connect(d->page, &QWebEnginePage::renderProcessTerminated, &wait->loop,
-                              &QEventLoop::quit);
-    timer.start(d->timeoutMs);
-    ++d->waitDepth;
-    if (!wait->done)
-        wait->loop.exec(QEventLoop::ExcludeUserInputEvents);
-    if (--d->waitDepth == 0)
-        emit waitsEnded();
-    disconnect(terminated);
-    if (!wait->done && d->rendererAlive && !timer.isActive()) {
-        // The renderer did not answer in time: treat it as hung.
-        killRenderer();
-    }
+    waitPatiently(wait->loop, wait->done, d->timeoutMs);
     return wait->done ? wait->result : QVariant();
+}
+
+// Runs the loop until `done`, the renderer is lost, or the user has the form reloaded.
+// Input waits only a moment without a word: then the form shows it is busy, and after
+// a longer wait the user chooses between waiting on and reloading. A page that is only
+// slow is never stopped unasked.
+void WebHost::waitPatiently(QEventLoop& loop, const bool& done, int askAfterMs)
+{
+    ++d->waitDepth;
+    QElapsedTimer waited;
+    waited.start();
+    qint64 askAt = askAfterMs;
+    QTimer step;
+    step.setSingleShot(true);
+    connect(&step, &QTimer::timeout, &loop, &QEventLoop::quit);
+    auto terminated = connect(d->page, &QWebEnginePage::renderProcessTerminated, &loop, &QEventLoop::quit);
+    while (!done && d->rendererAlive) {
+        const qint64 now = waited.elapsed();
+        if (now >= askAt) {
+            if (askToReload(now)) {
+                killRenderer();
+                break;
+            }
+            askAt = waited.elapsed() + askAfterMs;
+            continue;
+        }
+        if (now >= kBusyAfterMs)
+            showBusy(u"The form is busy. Waiting for it to finish\u2026"_s);
+        step.start(int((now < kBusyAfterMs ? std::min<qint64>(kBusyAfterMs, askAt) : askAt) - now));
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    disconnect(terminated);
+    if (--d->waitDepth == 0) {
+        hideBusy();
+        emit waitsEnded();
+    }
+}
+
+bool WebHost::askToReload(qint64 silentMs)
+{
+    d->asking = true;
+    const int answer = Prompts::ask(
+        Prompts::Icon::Warning, u"Kestrova"_s,
+        u"The form has not answered for %1 seconds.\n\n"
+        "It may only be busy: preparing a long note for print takes a while. Keep waiting, "
+        "or reload the form? Reloading stops the form and loads it again; changes not yet "
+        "saved may be lost."_s
+            .arg(silentMs / 1000),
+        {u"Keep Waiting"_s, u"Reload Form"_s}, KeepWaiting);
+    d->asking = false;
+    return answer == ReloadForm;
+}
+
+// The form answered: a question about it has settled by itself.
+void WebHost::answered()
+{
+    d->pingSentAt = -1;
+    if (d->asking)
+        Prompts::closeQuestion();
+}
+
+void WebHost::showBusy(const QString& text)
+{
+    if (!d->view)
+        return;
+    if (!d->busyNote) {
+        d->busyNote = new QLabel(d->view);
+        d->busyNote->setStyleSheet(u"QLabel{background:#fff4c2;color:#222;border:1px solid #b89b2e;"
+                                   "border-radius:4px;padding:8px 14px;font-weight:bold;}"_s);
+    }
+    d->busyNote->setText(text);
+    d->busyNote->adjustSize();
+    d->busyNote->move((d->view->width() - d->busyNote->width()) / 2, 12);
+    d->busyNote->show();
+    d->busyNote->raise();
+    if (!d->busyShown)
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+    d->busyShown = true;
+}
+
+void WebHost::hideBusy()
+{
+    if (!d->busyShown)
+        return;
+    d->busyShown = false;
+    if (d->busyNote)
+        d->busyNote->hide();
+    QApplication::restoreOverrideCursor();
+}
+
+// A renderer that stops while the form sits idle would otherwise go unnoticed until
+// the next command froze on it. One tiny script every few seconds costs nothing.
+void WebHost::beat()
+{
+    if (d->waitDepth > 0 || d->callbackDepth > 0 || d->printing || d->loading || !hasDocument()) {
+        d->pingSentAt = -1;
+        return;
+    }
+    const qint64 now = d->clock.elapsed();
+    if (d->pingSentAt < 0) {
+        d->pingSentAt = now;
+        QPointer<WebHost> host = this;
+        d->page->runJavaScript(u"0"_s, QWebEngineScript::ApplicationWorld, [host](const QVariant&) {
+            if (host)
+                host->answered();
+        });
+        return;
+    }
+    if (now - d->pingSentAt < kSilentAfterMs)
+        return;
+    // Held as a wait, so no command starts on the silent form while the user decides.
+    ++d->waitDepth;
+    showBusy(u"The form is not responding."_s);
+    const bool reload = askToReload(now - d->pingSentAt);
+    if (--d->waitDepth == 0) {
+        hideBusy();
+        emit waitsEnded();
+    }
+    d->pingSentAt = -1;
+    if (reload && d->rendererAlive)
+        killRenderer();
 }
 
 bool WebHost::runScript(const QString& text)
@@ -428,9 +559,15 @@ void WebHost::killRenderer()
 #endif
 }
 
+qint64 WebHost::rendererPid() const
+{
+    return d->page->renderProcessPid();
+}
+
 void WebHost::onRendererTerminated()
 {
     d->rendererAlive = false;
+    d->pingSentAt = -1;
     const qint64 now = d->clock.elapsed();
     d->restartTimes.append(now);
     while (!d->restartTimes.isEmpty() && now - d->restartTimes.constFirst() > 60000)
@@ -466,21 +603,11 @@ bool WebHost::isPrinting() const
 bool WebHost::waitForPrint(const std::function<void()>& start, bool& finished)
 {
     QEventLoop loop;
-    auto terminated = connect(d->page, &QWebEnginePage::renderProcessTerminated, &loop, &QEventLoop::quit);
-    QTimer timer;
-    timer.setSingleShot(true);
-    connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    // Laying out a whole packet takes far longer than any script call.
-    timer.start(d->timeoutMs * 4);
     d->printQuit = [&loop] { loop.quit(); };
     start();
-    ++d->waitDepth;
-    if (!finished)
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    if (--d->waitDepth == 0)
-        emit waitsEnded();
+    // Laying out a whole packet takes far longer than any script call.
+    waitPatiently(loop, finished, d->timeoutMs * 4);
     d->printQuit = nullptr;
-    disconnect(terminated);
     return finished;
 }
 
@@ -495,6 +622,7 @@ bool WebHost::printWithEngine(QPrinter& printer)
         success = ok;
         if (d->printQuit)
             d->printQuit();
+        answered();
     });
     waitForPrint([&] { d->view->print(&printer); }, finished);
     disconnect(done);
@@ -517,6 +645,7 @@ bool WebHost::printToPdf(const QString& filePath, const QPageLayout& layout)
         success = ok;
         if (d->printQuit)
             d->printQuit();
+        answered();
     });
     waitForPrint([&] { d->page->printToPdf(filePath, layout); }, finished);
     disconnect(done);

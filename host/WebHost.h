@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+class QEventLoop;
 class QWidget;
 class QPrinter;
 class QPageLayout;
@@ -37,9 +38,13 @@ public:
     bool writeBuffer(const QString& text);
     bool readBuffer(QString& text);
 
-    // True while a synchronous wait is on the stack.
+    // True while a synchronous wait (or the question about a silent form) is on the stack.
     bool isWaiting() const;
+    // How long a script call may go unanswered before the user is asked whether to keep
+    // waiting or reload the form. The form is shown busy long before that.
     void setScriptTimeout(int milliseconds);
+    // The buttons of that question, in order.
+    enum SlowFormAnswer { KeepWaiting = 0, ReloadForm = 1 };
 
     // Print and preview with the toolkit's dialogs; both refuse to start while one is open.
     void print();
@@ -56,6 +61,7 @@ public:
 
     // For tests: stop the renderer as a crash would.
     void killRenderer();
+    qint64 rendererPid() const;
 
 signals:
     // One per document, frames included; never for a cancelled navigation.
@@ -73,6 +79,12 @@ private:
     std::unique_ptr<Private> d;
 
     QVariant runAndWait(const QString& script, bool mainWorld);
+    void waitPatiently(QEventLoop& loop, const bool& done, int askAfterMs);
+    bool askToReload(qint64 silentMs);
+    void answered();
+    void showBusy(const QString& text);
+    void hideBusy();
+    void beat();
     bool printWithEngine(QPrinter& printer);
     bool waitForPrint(const std::function<void()>& start, bool& finished);
     void reloadAfterCrash();
