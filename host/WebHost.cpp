@@ -10,7 +10,15 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPointer>
+#include <QAction>
+#include <QFile>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPdfDocument>
 #include <QPrintDialog>
+#include <QPrintPreviewWidget>
+#include <QScreen>
+#include <QTemporaryDir>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QRandomGenerator>
@@ -154,7 +162,6 @@ struct WebHost::Private {
     bool busyShown = false;
     QTimer heartbeat;
     qint64 pingSentAt = -1; // when the unanswered heartbeat question went out; -1 for none
-    std::function<void()> printQuit;
     QList<qint64> restartTimes;
     QElapsedTimer clock;
 };
@@ -512,10 +519,20 @@ bool WebHost::writeBuffer(const QString& text)
 
 bool WebHost::readBuffer(QString& text)
 {
+    if (!readValue(u"(function(){"_s + kFindBuffer
+                       + u"window.kestrovaValue=e.value;return window.kestrovaValue.length;})()"_s,
+                   text))
+        return false;
+    text = upToFirstNul(text);
+    return true;
+}
+
+// Runs `prepare`, which leaves a text in window.kestrovaValue of the program's script
+// world and returns its length, and reads that text.
+bool WebHost::readValue(const QString& prepare, QString& text)
+{
     text.clear();
-    const QVariant length = runAndWait(u"(function(){"_s + kFindBuffer
-                                           + u"window.kestrovaValue=e.value;return window.kestrovaValue.length;})()"_s,
-                                       false);
+    const QVariant length = runAndWait(prepare, false);
     bool isNumber = false;
     const qsizetype total = length.toLongLong(&isNumber);
     if (!isNumber || length.typeId() == QMetaType::QString)
@@ -538,7 +555,7 @@ bool WebHost::readBuffer(QString& text)
     runAndWait(u"window.kestrovaValue=null;'kestrova:ok'"_s, false);
     if (!complete)
         return false;
-    text = upToFirstNul(value);
+    text = std::move(value);
     return true;
 }
 
@@ -600,56 +617,120 @@ bool WebHost::isPrinting() const
     return d->printing;
 }
 
-bool WebHost::waitForPrint(const std::function<void()>& start, bool& finished)
-{
-    QEventLoop loop;
-    d->printQuit = [&loop] { loop.quit(); };
-    start();
-    // Laying out a whole packet takes far longer than any script call.
-    waitPatiently(loop, finished, d->timeoutMs * 4);
-    d->printQuit = nullptr;
-    return finished;
-}
-
-bool WebHost::printWithEngine(QPrinter& printer)
-{
-    if (!hasDocument())
-        return false;
-    bool finished = false;
-    bool success = false;
-    auto done = connect(d->view, &QWebEngineView::printFinished, this, [&](bool ok) {
-        finished = true;
-        success = ok;
-        if (d->printQuit)
-            d->printQuit();
-        answered();
-    });
-    waitForPrint([&] { d->view->print(&printer); }, finished);
-    disconnect(done);
-    return finished && success;
-}
-
 bool WebHost::printToPdf(const QString& filePath)
 {
     return printToPdf(filePath, letterLayout());
 }
 
+// The form's renderer stays out of the print job: Qt WebEngine 6.4 takes the whole
+// program down when a renderer is lost while it prints. The page as prepared for print
+// is copied into a page of its own, in a profile of its own (so a renderer of its own),
+// with scripts off, and that copy is printed. The form can crash, hang or be reloaded
+// meanwhile without harm to the job or the program.
 bool WebHost::printToPdf(const QString& filePath, const QPageLayout& layout)
 {
     if (!hasDocument() || d->callbackDepth > 0)
         return false;
+    QString html;
+    if (!readValue(u"(function(){window.kestrovaValue='<!DOCTYPE html>'+document.documentElement.outerHTML;"
+                   "return window.kestrovaValue.length;})()"_s,
+                   html))
+        return false;
+    // Relative addresses (the style sheet) resolve as on the form.
+    const qsizetype head = html.indexOf(u"<head>"_s, 0, Qt::CaseInsensitive);
+    if (head < 0)
+        return false;
+    html.insert(head + 6, u"<base href=\""_s + d->page->url().toString(QUrl::FullyEncoded).toHtmlEscaped()
+                              + u"\">"_s);
+    QTemporaryDir folder;
+    QFile copy(folder.filePath(u"print.html"_s));
+    if (!folder.isValid() || !copy.open(QIODevice::WriteOnly) || copy.write(html.toUtf8()) < 0 || !copy.flush())
+        return false;
+    copy.close();
+    html.clear();
+
+    auto* profile = new QWebEngineProfile(this);
+    profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+    auto* page = new QWebEnginePage(profile, profile);
+    page->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+    page->settings()->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+    page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    bool loaded = false;
+    bool loadOk = false;
     bool finished = false;
     bool success = false;
-    auto done = connect(d->page, &QWebEnginePage::pdfPrintingFinished, this, [&](const QString&, bool ok) {
+    bool lost = false;
+    QEventLoop loop;
+    connect(page, &QWebEnginePage::loadFinished, &loop, [&](bool ok) {
+        loaded = true;
+        loadOk = ok;
+        loop.quit();
+    });
+    connect(page, &QWebEnginePage::pdfPrintingFinished, &loop, [&](const QString&, bool ok) {
         finished = true;
         success = ok;
-        if (d->printQuit)
-            d->printQuit();
-        answered();
+        loop.quit();
     });
-    waitForPrint([&] { d->page->printToPdf(filePath, layout); }, finished);
-    disconnect(done);
+    connect(page, &QWebEnginePage::renderProcessTerminated, &loop, [&] {
+        lost = true;
+        loop.quit();
+    });
+    const auto waitFor = [&](const bool& done) {
+        ++d->waitDepth;
+        showBusy(u"Preparing the pages for print\u2026"_s);
+        while (!done && !lost)
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+        if (--d->waitDepth == 0) {
+            hideBusy();
+            emit waitsEnded();
+        }
+    };
+    page->load(QUrl::fromLocalFile(copy.fileName()));
+    waitFor(loaded);
+    if (loadOk && !lost) {
+        page->printToPdf(filePath, layout);
+        emit printingCopy();
+        waitFor(finished);
+    }
+    // The page goes before its profile.
+    delete page;
+    delete profile;
     return finished && success;
+}
+
+// Paper and preview get the same vector pages as a PDF file, drawn onto the printer
+// at its resolution, each page on the whole sheet.
+bool WebHost::printOnPrinter(QPrinter& printer, int dotsPerInch)
+{
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath(u"print.pdf"_s);
+    if (!folder.isValid() || !printToPdf(pdf, printer.pageLayout()))
+        return false;
+    QPdfDocument document;
+    if (document.load(pdf) != QPdfDocument::Error::None || document.pageCount() < 1)
+        return false;
+    int first = 0;
+    int last = document.pageCount() - 1;
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+        first = std::min(printer.fromPage(), document.pageCount()) - 1;
+        last = std::clamp(printer.toPage(), first + 1, document.pageCount()) - 1;
+    }
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    // The painter starts at the printable area's corner; the sheet starts before it.
+    const QRectF sheet = QRectF(printer.paperRect(QPrinter::DevicePixel))
+                             .translated(-printer.pageRect(QPrinter::DevicePixel).topLeft());
+    for (int index = first; index <= last; ++index) {
+        if (index > first && !printer.newPage())
+            return false;
+        const QSizeF points = document.pagePointSize(index);
+        const QImage image = document.render(index, (points * dotsPerInch / 72.0).toSize());
+        if (image.isNull())
+            return false;
+        painter.drawImage(sheet, image);
+    }
+    return painter.end();
 }
 
 namespace {
@@ -678,11 +759,27 @@ void WebHost::print()
     QPrintDialog dialog(&printer, Prompts::owner());
     if (!Prompts::execDialog(dialog))
         return;
-    // The engine's own print path rasterises; a PDF file gets real text this way.
+    // A PDF file gets the engine's vector pages as they are, with real text.
     const bool toPdfFile = printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
-    const bool ok = toPdfFile ? printToPdf(printer.outputFileName(), printer.pageLayout()) : printWithEngine(printer);
+    const bool ok = toPdfFile ? printToPdf(printer.outputFileName(), printer.pageLayout())
+                              : printOnPrinter(printer, int(printer.resolution()));
     if (!ok)
         Prompts::showMessage(Prompts::Icon::Error, u"Kestrova"_s, u"The form could not be printed."_s);
+}
+
+// The preview opens on a whole page at a size that can be read: a window about as tall
+// as the screen allows and a Letter page wide, zoomed to fit the page.
+void WebHost::showWholePage(QPrintPreviewDialog& dialog)
+{
+    if (const QScreen* screen = Prompts::owner() ? Prompts::owner()->screen() : QGuiApplication::primaryScreen()) {
+        const QRect room = screen->availableGeometry();
+        const int height = room.height() * 9 / 10;
+        dialog.resize(std::min(room.width() * 9 / 10, height * 85 / 100), height);
+    }
+    if (auto* fitPage = dialog.findChild<QAction*>(u"fitPageAction"_s))
+        fitPage->trigger();
+    else if (auto* preview = dialog.findChild<QPrintPreviewWidget*>())
+        preview->fitInView();
 }
 
 void WebHost::preview()
@@ -693,8 +790,11 @@ void WebHost::preview()
     QPrinter printer(QPrinter::HighResolution);
     preparePrinter(printer);
     QPrintPreviewDialog dialog(&printer, Prompts::owner());
+    // Half the printer's resolution is sharp on screen at any sensible zoom, and keeps a
+    // long packet's pages (all held by the preview at once) to a quarter of the memory.
     connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* target) {
-        printWithEngine(*target);
+        printOnPrinter(*target, int(target->resolution()) / 2);
     });
+    showWholePage(dialog);
     Prompts::execDialog(dialog);
 }

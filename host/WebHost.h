@@ -11,6 +11,7 @@ class QEventLoop;
 class QWidget;
 class QPrinter;
 class QPageLayout;
+class QPrintPreviewDialog;
 
 // The one place that knows the browser engine. It shows the page, reports each
 // navigation before it happens and each finished document, runs script to its end,
@@ -72,6 +73,9 @@ signals:
     void rendererGaveUp();
     // The last synchronous wait on the stack has ended.
     void waitsEnded();
+    // The copy of the form made for a print job is being printed; the form itself is
+    // no longer needed by the job.
+    void printingCopy();
 
 private:
     class Page;
@@ -85,8 +89,9 @@ private:
     void showBusy(const QString& text);
     void hideBusy();
     void beat();
-    bool printWithEngine(QPrinter& printer);
-    bool waitForPrint(const std::function<void()>& start, bool& finished);
+    bool readValue(const QString& prepare, QString& text);
+    bool printOnPrinter(QPrinter& printer, int dotsPerInch);
+    void showWholePage(QPrintPreviewDialog& dialog);
     void reloadAfterCrash();
     void reportDocument(const QUrl& url);
     void onRendererTerminated();

@@ -106,7 +106,9 @@ void TestRenderer::rendererLostComesBack_data()
     QTest::newRow("killed while saving") << u"kill-save"_s << QStringList{kCollectFailed, reloaded};
     QTest::newRow("hung while saving") << u"hang-save"_s << QStringList{kCollectFailed, reloaded};
     QTest::newRow("killed while printing") << u"kill-print"_s << QStringList{kPrintFailed, reloaded};
-    QTest::newRow("hung while printing") << u"hang-print"_s << QStringList{kPrintFailed, reloaded};
+    QTest::newRow("hung while preparing print") << u"hang-print"_s << QStringList{kPrintFailed, reloaded};
+    // The form's renderer is out of the job once its pages are copied: the copy prints.
+    QTest::newRow("killed while its copy prints") << u"kill-copy"_s << QStringList{reloaded};
 }
 
 void TestRenderer::rendererLostComesBack()
@@ -148,14 +150,13 @@ void TestRenderer::rendererLostComesBack()
         QVERIFY(m_view->ExecuteScript(u"window.collectRecord = function () { for (;;) {} };"_s));
         m_view->SaveRecord(false);
     } else {
-        // A renderer lost while the engine is printing takes the engine down with it
-        // (a failed check inside Qt WebEngine 6.4), and so does abandoning a print the
-        // renderer never finishes. Nothing in the program can catch either: these rows
-        // document the case until the engine copes with it.
-        QSKIP("renderer lost while printing: the engine itself does not survive it");
+        // Qt WebEngine 6.4 takes the whole program down when a renderer is lost while it
+        // prints; the program prints a copy of the form in a renderer of its own.
         const QString pdf = m_dir->filePath(u"form.pdf"_s);
         if (fault == u"hang-print")
-            QVERIFY(m_view->ExecuteScript(u"window.addEventListener('beforeprint', function () { for (;;) {} });"_s));
+            QVERIFY(m_view->ExecuteScript(u"window.preparePrintCurrent = function () { for (;;) {} };"_s));
+        if (fault == u"kill-copy")
+            connect(host, &WebHost::printingCopy, host, [host] { host->killRenderer(); });
         Prompts::setDialogHandler([&](QDialog& dialog) {
             auto* print = qobject_cast<QPrintDialog*>(&dialog);
             if (!print)
@@ -168,6 +169,8 @@ void TestRenderer::rendererLostComesBack()
         });
         m_view->PrintJob(false, false);
         Prompts::setDialogHandler({});
+        if (fault == u"kill-copy")
+            QVERIFY(fileBytes(pdf).startsWith("%PDF"));
     }
 
     // The form comes back, the user is told, and the defaults are on it again.
