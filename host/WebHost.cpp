@@ -636,7 +636,8 @@ bool WebHost::printToPdf(const QString& filePath, const QPageLayout& layout)
                    "return window.kestrovaValue.length;})()"_s,
                    html))
         return false;
-    // Relative addresses (the style sheet) resolve as on the form.
+    // Relative addresses (the style sheet) resolve as on the form. The base goes first
+    // in the head, before any policy of the page's that would refuse it.
     const qsizetype head = html.indexOf(u"<head>"_s, 0, Qt::CaseInsensitive);
     if (head < 0)
         return false;
