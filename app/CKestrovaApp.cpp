@@ -6,12 +6,15 @@
 #include "host/EngineCheck.h"
 #include "host/Prompts.h"
 #include "host/ShortcutKeyFilter.h"
+#include "storage/LeftoverSaves.h"
+#include "storage/TextFiles.h"
 #include "tools/About.h"
 #include "view/CKestrovaView.h"
 #include "view/ViewTexts.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDateTime>
 #include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
@@ -85,7 +88,30 @@ bool CKestrovaApp::InitInstance(const QStringList& arguments)
     if (QScreen* screen = m_frame->screen())
         m_frame->setGeometry(screen->availableGeometry());
     m_frame->showMaximized();
+    ReportLeftoverSaves();
     return true;
+}
+
+// Saves cut short by a stopped program leave their temporary copies beside the records.
+// Those a later save replaced are removed; the others may hold the newest work, so the
+// user is told where they are, once the window is up. Only copies written well before
+// this start are looked at: another running copy of the program may be saving now.
+void CKestrovaApp::ReportLeftoverSaves()
+{
+    const QStringList kept =
+        LeftoverSaves::CleanUp(GetRecordsFolder(), QDateTime::currentDateTime().addSecs(-60));
+    if (kept.isEmpty())
+        return;
+    QStringList paths;
+    for (const QString& path : kept)
+        paths << QDir::toNativeSeparators(path);
+    QMetaObject::invokeMethod(
+        m_frame.get(),
+        [paths] {
+            Prompts::showMessage(Prompts::Icon::Warning, AppTexts::appName(),
+                                 AppTexts::leftoverSaves().arg(paths.join(u'\n')));
+        },
+        Qt::QueuedConnection);
 }
 
 int CKestrovaApp::ExitInstance(int exitCode)

@@ -26,6 +26,8 @@ public:
     CKestrovaView* View() const;
 
 private:
+    void ReportLeftoverSaves();
+
     std::unique_ptr<CKestrovaDoc> m_doc;
     std::unique_ptr<CKestrovaView> m_view;
     std::unique_ptr<CMainFrame> m_frame;

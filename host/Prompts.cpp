@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QPointer>
 #include <QPushButton>
 #include <QQueue>
@@ -18,6 +19,9 @@ struct State {
     QList<FileRequest> fileRequests;
     QList<ShownMessage> messages;
     std::function<bool(QDialog&)> dialogHandler;
+    std::function<int(const QString&)> questionHandler;
+    QStringList questions;
+    QPointer<QMessageBox> openQuestion;
 };
 
 State& state()
@@ -109,6 +113,31 @@ bool execDialog(QDialog& dialog)
     return dialog.exec() == QDialog::Accepted;
 }
 
+int ask(Icon icon, const QString& caption, const QString& text, const QStringList& buttons, int defaultButton)
+{
+    State& s = state();
+    if (s.testMode) {
+        s.questions.append(text);
+        return s.questionHandler ? s.questionHandler(text) : defaultButton;
+    }
+    QMessageBox box(boxIcon(icon), caption, text, QMessageBox::NoButton, s.owner);
+    QList<QAbstractButton*> added;
+    for (const QString& label : buttons)
+        added.append(box.addButton(label, QMessageBox::AcceptRole));
+    if (defaultButton >= 0 && defaultButton < added.size())
+        box.setDefaultButton(qobject_cast<QPushButton*>(added.at(defaultButton)));
+    s.openQuestion = &box;
+    box.exec();
+    s.openQuestion = nullptr;
+    return int(added.indexOf(box.clickedButton()));
+}
+
+void closeQuestion()
+{
+    if (QMessageBox* box = state().openQuestion)
+        box->done(-1);
+}
+
 void setTestMode(bool on)
 {
     state().testMode = on;
@@ -144,6 +173,16 @@ void setDialogHandler(std::function<bool(QDialog&)> handler)
     state().dialogHandler = std::move(handler);
 }
 
+void setQuestionHandler(std::function<int(const QString& text)> handler)
+{
+    state().questionHandler = std::move(handler);
+}
+
+QStringList askedQuestions()
+{
+    return state().questions;
+}
+
 void clearTestRecords()
 {
     State& s = state();
@@ -152,6 +191,8 @@ void clearTestRecords()
     s.fileRequests.clear();
     s.messages.clear();
     s.dialogHandler = nullptr;
+    s.questionHandler = nullptr;
+    s.questions.clear();
 }
 
 } // namespace Prompts

@@ -40,6 +40,11 @@ void showMessage(Icon icon, const QString& caption, const QString& text);
 int ask(Icon icon, const QString& caption, const QString& text, const QStringList& answers, int cancelAnswer);
 // Runs a modal dialog (print, preview); true when it was accepted.
 bool execDialog(QDialog& dialog);
+// Asks a question with the given buttons; returns the index of the one chosen, or -1
+// when closeQuestion() ended it first. `defaultButton` is the one Enter presses.
+int ask(Icon icon, const QString& caption, const QString& text, const QStringList& buttons, int defaultButton);
+// Ends the question that is open, if any: what it asked about has settled by itself.
+void closeQuestion();
 
 // Test seam. In test mode nothing modal is shown: file dialogs take the next queued
 // answer (none queued means cancel), messages are recorded, dialogs go to the handler
@@ -52,6 +57,10 @@ void setNextAnswer(int answer);
 QList<FileRequest> fileRequests();
 QList<ShownMessage> shownMessages();
 void setDialogHandler(std::function<bool(QDialog&)> handler);
+// Questions go to the handler, which returns the button's index (none set means the
+// default button); their texts are recorded.
+void setQuestionHandler(std::function<int(const QString& text)> handler);
+QStringList askedQuestions();
 void clearTestRecords();
 
 } // namespace Prompts

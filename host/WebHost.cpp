@@ -2,13 +2,23 @@
 
 #include "host/Prompts.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QEventLoop>
 #include <QMenu>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPointer>
+#include <QAction>
+#include <QFile>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPdfDocument>
 #include <QPrintDialog>
+#include <QPrintPreviewWidget>
+#include <QScreen>
+#include <QTemporaryDir>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QRandomGenerator>
@@ -33,7 +43,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kDefaultScriptTimeoutMs = 30000;
+constexpr int kDefaultScriptTimeoutMs = 15000;
+// How long input may be held back before the form shows that it is busy.
+constexpr int kBusyAfterMs = 1500;
+// The idle form is asked for a sign of life this often, and counts as silent when a
+// question goes unanswered this long.
+constexpr int kHeartbeatMs = 2000;
+constexpr int kSilentAfterMs = 6000;
 // Longest escaped script text sent in one piece; keeps each message well inside the
 // engine's limits for a 32 MiB record.
 constexpr qsizetype kWriteChunkUnits = 4 * 1024 * 1024;
@@ -140,7 +156,12 @@ struct WebHost::Private {
     int timeoutMs = kDefaultScriptTimeoutMs;
     bool rendererAlive = true;
     bool printing = false;
-    std::function<void()> printQuit;
+    bool loading = false;
+    bool asking = false;
+    QPointer<QLabel> busyNote;
+    bool busyShown = false;
+    QTimer heartbeat;
+    qint64 pingSentAt = -1; // when the unanswered heartbeat question went out; -1 for none
     QList<qint64> restartTimes;
     QElapsedTimer clock;
 };
@@ -238,8 +259,12 @@ WebHost::WebHost(QObject* parent) : QObject(parent), d(std::make_unique<Private>
     // The top document's load event report can go missing when the page comes back
     // after a renderer crash; a successful load of the top frame stands in for it.
     // A cancelled kiv: navigation ends in loadFinished(false) and reports nothing.
-    connect(d->page, &QWebEnginePage::loadStarted, this, [this] { d->topReported = false; });
+    connect(d->page, &QWebEnginePage::loadStarted, this, [this] {
+        d->topReported = false;
+        d->loading = true;
+    });
     connect(d->page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+        d->loading = false;
         if (!ok || d->topReported)
             return;
         d->topReported = true;
@@ -250,10 +275,14 @@ WebHost::WebHost(QObject* parent) : QObject(parent), d(std::make_unique<Private>
                 if (status != QWebEnginePage::NormalTerminationStatus)
                     onRendererTerminated();
             });
+    connect(&d->heartbeat, &QTimer::timeout, this, &WebHost::beat);
+    d->heartbeat.start(kHeartbeatMs);
 }
 
 WebHost::~WebHost()
 {
+    d->heartbeat.stop();
+    hideBusy();
     // The page must go before its profile, and both before the application object.
     delete d->view.data();
 }
@@ -316,32 +345,141 @@ QVariant WebHost::runAndWait(const QString& script, bool mainWorld)
     };
     auto wait = std::make_shared<Wait>();
     std::weak_ptr<Wait> weak = wait;
+    QPointer<WebHost> host = this;
     d->page->runJavaScript(script,
                            mainWorld ? QWebEngineScript::MainWorld : QWebEngineScript::ApplicationWorld,
-                           [weak](const QVariant& value) {
+                           [weak, host](const QVariant& value) {
                                if (auto w = weak.lock()) {
                                    w->result = value;
                                    w->done = true;
                                    w->loop.quit();
+                                   if (host)
+                                       host->answered();
                                }
                            });
-    QTimer timer;
-    timer.setSingleShot(true);
-    connect(&timer, &QTimer::timeout, &wait->loop, &QEventLoop::quit);
-    auto terminated = connect(d->page, &QWebEnginePage::renderProcessTerminated, &wait->loop,
-                              &QEventLoop::quit);
-    timer.start(d->timeoutMs);
-    ++d->waitDepth;
-    if (!wait->done)
-        wait->loop.exec(QEventLoop::ExcludeUserInputEvents);
-    if (--d->waitDepth == 0)
-        emit waitsEnded();
-    disconnect(terminated);
-    if (!wait->done && d->rendererAlive && !timer.isActive()) {
-        // The renderer did not answer in time: treat it as hung.
-        killRenderer();
-    }
+    waitPatiently(wait->loop, wait->done, d->timeoutMs);
     return wait->done ? wait->result : QVariant();
+}
+
+// Runs the loop until `done`, the renderer is lost, or the user has the form reloaded.
+// Input waits only a moment without a word: then the form shows it is busy, and after
+// a longer wait the user chooses between waiting on and reloading. A page that is only
+// slow is never stopped unasked.
+void WebHost::waitPatiently(QEventLoop& loop, const bool& done, int askAfterMs)
+{
+    ++d->waitDepth;
+    QElapsedTimer waited;
+    waited.start();
+    qint64 askAt = askAfterMs;
+    QTimer step;
+    step.setSingleShot(true);
+    connect(&step, &QTimer::timeout, &loop, &QEventLoop::quit);
+    auto terminated = connect(d->page, &QWebEnginePage::renderProcessTerminated, &loop, &QEventLoop::quit);
+    while (!done && d->rendererAlive) {
+        const qint64 now = waited.elapsed();
+        if (now >= askAt) {
+            if (askToReload(now)) {
+                killRenderer();
+                break;
+            }
+            askAt = waited.elapsed() + askAfterMs;
+            continue;
+        }
+        if (now >= kBusyAfterMs)
+            showBusy(u"The form is busy. Waiting for it to finish\u2026"_s);
+        step.start(int((now < kBusyAfterMs ? std::min<qint64>(kBusyAfterMs, askAt) : askAt) - now));
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    disconnect(terminated);
+    if (--d->waitDepth == 0) {
+        hideBusy();
+        emit waitsEnded();
+    }
+}
+
+bool WebHost::askToReload(qint64 silentMs)
+{
+    d->asking = true;
+    const int answer = Prompts::ask(
+        Prompts::Icon::Warning, u"Kestrova"_s,
+        u"The form has not answered for %1 seconds.\n\n"
+        "It may only be busy: preparing a long note for print takes a while. Keep waiting, "
+        "or reload the form? Reloading stops the form and loads it again; changes not yet "
+        "saved may be lost."_s
+            .arg(silentMs / 1000),
+        {u"Keep Waiting"_s, u"Reload Form"_s}, KeepWaiting);
+    d->asking = false;
+    return answer == ReloadForm;
+}
+
+// The form answered: a question about it has settled by itself.
+void WebHost::answered()
+{
+    d->pingSentAt = -1;
+    if (d->asking)
+        Prompts::closeQuestion();
+}
+
+void WebHost::showBusy(const QString& text)
+{
+    if (!d->view)
+        return;
+    if (!d->busyNote) {
+        d->busyNote = new QLabel(d->view);
+        d->busyNote->setStyleSheet(u"QLabel{background:#fff4c2;color:#222;border:1px solid #b89b2e;"
+                                   "border-radius:4px;padding:8px 14px;font-weight:bold;}"_s);
+    }
+    d->busyNote->setText(text);
+    d->busyNote->adjustSize();
+    d->busyNote->move((d->view->width() - d->busyNote->width()) / 2, 12);
+    d->busyNote->show();
+    d->busyNote->raise();
+    if (!d->busyShown)
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+    d->busyShown = true;
+}
+
+void WebHost::hideBusy()
+{
+    if (!d->busyShown)
+        return;
+    d->busyShown = false;
+    if (d->busyNote)
+        d->busyNote->hide();
+    QApplication::restoreOverrideCursor();
+}
+
+// A renderer that stops while the form sits idle would otherwise go unnoticed until
+// the next command froze on it. One tiny script every few seconds costs nothing.
+void WebHost::beat()
+{
+    if (d->waitDepth > 0 || d->callbackDepth > 0 || d->printing || d->loading || !hasDocument()) {
+        d->pingSentAt = -1;
+        return;
+    }
+    const qint64 now = d->clock.elapsed();
+    if (d->pingSentAt < 0) {
+        d->pingSentAt = now;
+        QPointer<WebHost> host = this;
+        d->page->runJavaScript(u"0"_s, QWebEngineScript::ApplicationWorld, [host](const QVariant&) {
+            if (host)
+                host->answered();
+        });
+        return;
+    }
+    if (now - d->pingSentAt < kSilentAfterMs)
+        return;
+    // Held as a wait, so no command starts on the silent form while the user decides.
+    ++d->waitDepth;
+    showBusy(u"The form is not responding."_s);
+    const bool reload = askToReload(now - d->pingSentAt);
+    if (--d->waitDepth == 0) {
+        hideBusy();
+        emit waitsEnded();
+    }
+    d->pingSentAt = -1;
+    if (reload && d->rendererAlive)
+        killRenderer();
 }
 
 bool WebHost::runScript(const QString& text)
@@ -388,10 +526,20 @@ bool WebHost::writeBuffer(const QString& text)
 
 bool WebHost::readBuffer(QString& text)
 {
+    if (!readValue(u"(function(){"_s + kFindBuffer
+                       + u"window.kestrovaValue=e.value;return window.kestrovaValue.length;})()"_s,
+                   text))
+        return false;
+    text = upToFirstNul(text);
+    return true;
+}
+
+// Runs `prepare`, which leaves a text in window.kestrovaValue of the program's script
+// world and returns its length, and reads that text.
+bool WebHost::readValue(const QString& prepare, QString& text)
+{
     text.clear();
-    const QVariant length = runAndWait(u"(function(){"_s + kFindBuffer
-                                           + u"window.kestrovaValue=e.value;return window.kestrovaValue.length;})()"_s,
-                                       false);
+    const QVariant length = runAndWait(prepare, false);
     bool isNumber = false;
     const qsizetype total = length.toLongLong(&isNumber);
     if (!isNumber || length.typeId() == QMetaType::QString)
@@ -414,7 +562,7 @@ bool WebHost::readBuffer(QString& text)
     runAndWait(u"window.kestrovaValue=null;'kestrova:ok'"_s, false);
     if (!complete)
         return false;
-    text = upToFirstNul(value);
+    text = std::move(value);
     return true;
 }
 
@@ -435,9 +583,15 @@ void WebHost::killRenderer()
 #endif
 }
 
+qint64 WebHost::rendererPid() const
+{
+    return d->page->renderProcessPid();
+}
+
 void WebHost::onRendererTerminated()
 {
     d->rendererAlive = false;
+    d->pingSentAt = -1;
     const qint64 now = d->clock.elapsed();
     d->restartTimes.append(now);
     while (!d->restartTimes.isEmpty() && now - d->restartTimes.constFirst() > 60000)
@@ -470,64 +624,121 @@ bool WebHost::isPrinting() const
     return d->printing;
 }
 
-bool WebHost::waitForPrint(const std::function<void()>& start, bool& finished)
-{
-    QEventLoop loop;
-    auto terminated = connect(d->page, &QWebEnginePage::renderProcessTerminated, &loop, &QEventLoop::quit);
-    QTimer timer;
-    timer.setSingleShot(true);
-    connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    // Laying out a whole packet takes far longer than any script call.
-    timer.start(d->timeoutMs * 4);
-    d->printQuit = [&loop] { loop.quit(); };
-    start();
-    ++d->waitDepth;
-    if (!finished)
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    if (--d->waitDepth == 0)
-        emit waitsEnded();
-    d->printQuit = nullptr;
-    disconnect(terminated);
-    return finished;
-}
-
-bool WebHost::printWithEngine(QPrinter& printer)
-{
-    if (!hasDocument())
-        return false;
-    bool finished = false;
-    bool success = false;
-    auto done = connect(d->view, &QWebEngineView::printFinished, this, [&](bool ok) {
-        finished = true;
-        success = ok;
-        if (d->printQuit)
-            d->printQuit();
-    });
-    waitForPrint([&] { d->view->print(&printer); }, finished);
-    disconnect(done);
-    return finished && success;
-}
-
 bool WebHost::printToPdf(const QString& filePath)
 {
     return printToPdf(filePath, letterLayout());
 }
 
+// The form's renderer stays out of the print job: Qt WebEngine 6.4 takes the whole
+// program down when a renderer is lost while it prints. The page as prepared for print
+// is copied into a page of its own, in a profile of its own (so a renderer of its own),
+// with scripts off, and that copy is printed. The form can crash, hang or be reloaded
+// meanwhile without harm to the job or the program.
 bool WebHost::printToPdf(const QString& filePath, const QPageLayout& layout)
 {
     if (!hasDocument() || d->callbackDepth > 0)
         return false;
+    QString html;
+    if (!readValue(u"(function(){window.kestrovaValue='<!DOCTYPE html>'+document.documentElement.outerHTML;"
+                   "return window.kestrovaValue.length;})()"_s,
+                   html))
+        return false;
+    // Relative addresses (the style sheet) resolve as on the form. The base goes first
+    // in the head, before any policy of the page's that would refuse it.
+    const qsizetype head = html.indexOf(u"<head>"_s, 0, Qt::CaseInsensitive);
+    if (head < 0)
+        return false;
+    html.insert(head + 6, u"<base href=\""_s + d->page->url().toString(QUrl::FullyEncoded).toHtmlEscaped()
+                              + u"\">"_s);
+    QTemporaryDir folder;
+    QFile copy(folder.filePath(u"print.html"_s));
+    if (!folder.isValid() || !copy.open(QIODevice::WriteOnly) || copy.write(html.toUtf8()) < 0 || !copy.flush())
+        return false;
+    copy.close();
+    html.clear();
+
+    auto* profile = new QWebEngineProfile(this);
+    profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+    auto* page = new QWebEnginePage(profile, profile);
+    page->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+    page->settings()->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+    page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    bool loaded = false;
+    bool loadOk = false;
     bool finished = false;
     bool success = false;
-    auto done = connect(d->page, &QWebEnginePage::pdfPrintingFinished, this, [&](const QString&, bool ok) {
+    bool lost = false;
+    QEventLoop loop;
+    connect(page, &QWebEnginePage::loadFinished, &loop, [&](bool ok) {
+        loaded = true;
+        loadOk = ok;
+        loop.quit();
+    });
+    connect(page, &QWebEnginePage::pdfPrintingFinished, &loop, [&](const QString&, bool ok) {
         finished = true;
         success = ok;
-        if (d->printQuit)
-            d->printQuit();
+        loop.quit();
     });
-    waitForPrint([&] { d->page->printToPdf(filePath, layout); }, finished);
-    disconnect(done);
+    connect(page, &QWebEnginePage::renderProcessTerminated, &loop, [&] {
+        lost = true;
+        loop.quit();
+    });
+    const auto waitFor = [&](const bool& done) {
+        ++d->waitDepth;
+        showBusy(u"Preparing the pages for print\u2026"_s);
+        while (!done && !lost)
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+        if (--d->waitDepth == 0) {
+            hideBusy();
+            emit waitsEnded();
+        }
+    };
+    page->load(QUrl::fromLocalFile(copy.fileName()));
+    waitFor(loaded);
+    if (loadOk && !lost) {
+        page->printToPdf(filePath, layout);
+        emit printingCopy();
+        waitFor(finished);
+    }
+    // The page goes before its profile.
+    delete page;
+    delete profile;
     return finished && success;
+}
+
+// Paper and preview get the same vector pages as a PDF file, drawn onto the printer
+// at its resolution, each page on the whole sheet.
+bool WebHost::printOnPrinter(QPrinter& printer, int dotsPerInch)
+{
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath(u"print.pdf"_s);
+    if (!folder.isValid() || !printToPdf(pdf, printer.pageLayout()))
+        return false;
+    QPdfDocument document;
+    if (document.load(pdf) != QPdfDocument::Error::None || document.pageCount() < 1)
+        return false;
+    int first = 0;
+    int last = document.pageCount() - 1;
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+        first = std::min(printer.fromPage(), document.pageCount()) - 1;
+        last = std::clamp(printer.toPage(), first + 1, document.pageCount()) - 1;
+    }
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    // The painter starts at the printable area's corner; the sheet starts before it.
+    const QRectF sheet = QRectF(printer.paperRect(QPrinter::DevicePixel))
+                             .translated(-printer.pageRect(QPrinter::DevicePixel).topLeft());
+    for (int index = first; index <= last; ++index) {
+        if (index > first && !printer.newPage())
+            return false;
+        const QSizeF points = document.pagePointSize(index);
+        const QImage image = document.render(index, (points * dotsPerInch / 72.0).toSize());
+        if (image.isNull())
+            return false;
+        painter.drawImage(sheet, image);
+    }
+    return painter.end();
 }
 
 namespace {
@@ -556,11 +767,27 @@ void WebHost::print()
     QPrintDialog dialog(&printer, Prompts::owner());
     if (!Prompts::execDialog(dialog))
         return;
-    // The engine's own print path rasterises; a PDF file gets real text this way.
+    // A PDF file gets the engine's vector pages as they are, with real text.
     const bool toPdfFile = printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
-    const bool ok = toPdfFile ? printToPdf(printer.outputFileName(), printer.pageLayout()) : printWithEngine(printer);
+    const bool ok = toPdfFile ? printToPdf(printer.outputFileName(), printer.pageLayout())
+                              : printOnPrinter(printer, int(printer.resolution()));
     if (!ok)
         Prompts::showMessage(Prompts::Icon::Error, u"Kestrova"_s, u"The form could not be printed."_s);
+}
+
+// The preview opens on a whole page at a size that can be read: a window about as tall
+// as the screen allows and a Letter page wide, zoomed to fit the page.
+void WebHost::showWholePage(QPrintPreviewDialog& dialog)
+{
+    if (const QScreen* screen = Prompts::owner() ? Prompts::owner()->screen() : QGuiApplication::primaryScreen()) {
+        const QRect room = screen->availableGeometry();
+        const int height = room.height() * 9 / 10;
+        dialog.resize(std::min(room.width() * 9 / 10, height * 85 / 100), height);
+    }
+    if (auto* fitPage = dialog.findChild<QAction*>(u"fitPageAction"_s))
+        fitPage->trigger();
+    else if (auto* preview = dialog.findChild<QPrintPreviewWidget*>())
+        preview->fitInView();
 }
 
 void WebHost::preview()
@@ -571,8 +798,11 @@ void WebHost::preview()
     QPrinter printer(QPrinter::HighResolution);
     preparePrinter(printer);
     QPrintPreviewDialog dialog(&printer, Prompts::owner());
+    // Half the printer's resolution is sharp on screen at any sensible zoom, and keeps a
+    // long packet's pages (all held by the preview at once) to a quarter of the memory.
     connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* target) {
-        printWithEngine(*target);
+        printOnPrinter(*target, int(target->resolution()) / 2);
     });
+    showWholePage(dialog);
     Prompts::execDialog(dialog);
 }

@@ -7,9 +7,11 @@
 #include <functional>
 #include <memory>
 
+class QEventLoop;
 class QWidget;
 class QPrinter;
 class QPageLayout;
+class QPrintPreviewDialog;
 
 // The one place that knows the browser engine. It shows the page, reports each
 // navigation before it happens and each finished document, runs script to its end,
@@ -37,9 +39,13 @@ public:
     bool writeBuffer(const QString& text);
     bool readBuffer(QString& text);
 
-    // True while a synchronous wait is on the stack.
+    // True while a synchronous wait (or the question about a silent form) is on the stack.
     bool isWaiting() const;
+    // How long a script call may go unanswered before the user is asked whether to keep
+    // waiting or reload the form. The form is shown busy long before that.
     void setScriptTimeout(int milliseconds);
+    // The buttons of that question, in order.
+    enum SlowFormAnswer { KeepWaiting = 0, ReloadForm = 1 };
 
     // Print and preview with the toolkit's dialogs; both refuse to start while one is open.
     void print();
@@ -56,6 +62,7 @@ public:
 
     // For tests: stop the renderer as a crash would.
     void killRenderer();
+    qint64 rendererPid() const;
 
 signals:
     // One per document, frames included; never for a cancelled navigation.
@@ -68,6 +75,9 @@ signals:
     void waitsEnded();
     // The page says its record changed (at most about once a second while typing goes on).
     void recordChanged();
+    // The copy of the form made for a print job is being printed; the form itself is
+    // no longer needed by the job.
+    void printingCopy();
 
 private:
     class Page;
@@ -75,8 +85,15 @@ private:
     std::unique_ptr<Private> d;
 
     QVariant runAndWait(const QString& script, bool mainWorld);
-    bool printWithEngine(QPrinter& printer);
-    bool waitForPrint(const std::function<void()>& start, bool& finished);
+    void waitPatiently(QEventLoop& loop, const bool& done, int askAfterMs);
+    bool askToReload(qint64 silentMs);
+    void answered();
+    void showBusy(const QString& text);
+    void hideBusy();
+    void beat();
+    bool readValue(const QString& prepare, QString& text);
+    bool printOnPrinter(QPrinter& printer, int dotsPerInch);
+    void showWholePage(QPrintPreviewDialog& dialog);
     void reloadAfterCrash();
     void reportDocument(const QUrl& url);
     void onRendererTerminated();

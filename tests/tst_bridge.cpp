@@ -412,6 +412,7 @@ void TestBridge::rendererHang()
     QVERIFY(load(view, u"page.html"_s));
     QSignalSpy restarted(view.host(), &WebHost::rendererRestarted);
     view.host()->setScriptTimeout(3000);
+    Prompts::setQuestionHandler([](const QString&) { return WebHost::ReloadForm; });
 
     QVERIFY(!view.ExecuteScript(u"for (;;) {}"_s));
     // Whatever comes next fails quickly instead of waiting on the dead page.

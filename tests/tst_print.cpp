@@ -11,6 +11,8 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPageSize>
+#include <QPainter>
+#include <QPdfDocument>
 #include <QPrinter>
 #include <QProcess>
 #include <QSignalSpy>
@@ -125,6 +127,7 @@ private slots:
     void sheets_data();
     void sheets();
     void preview();
+    void previewShowsWholePagesInPlace();
     void noReentry();
     void printWithoutPage();
     void aboutText();
@@ -427,6 +430,59 @@ void TestPrint::preview()
     QVERIFY(!m_view->host()->isPrinting());
     // The page keeps the print layout; nothing restores it from our side.
     QCOMPARE(pageCalls(), u"preparePrintPacket"_s);
+}
+
+// The preview opens on a whole page, and every page sits on its sheet where the first
+// one does (the engine's own print path drew pages 2 onwards shifted by the margins).
+void TestPrint::previewShowsWholePagesInPlace()
+{
+    QVERIFY(loadUrl(QUrl::fromLocalFile(QStringLiteral(KESTROVA_BUILD_DIR) + u"/html/kestrova.html"_s)));
+    QVERIFY(m_view->ExecuteScript(u"fillTestData();"_s));
+    const QString pdf = m_dir.filePath(u"preview.pdf"_s);
+    int zoomMode = -1;
+    Prompts::setDialogHandler([&](QDialog& dialog) {
+        auto* previewDialog = qobject_cast<QPrintPreviewDialog*>(&dialog);
+        if (!previewDialog)
+            return false;
+        previewDialog->show();
+        if (auto* widget = previewDialog->findChild<QPrintPreviewWidget*>())
+            zoomMode = widget->zoomMode();
+        // The same drawing, onto a PDF file instead of the screen.
+        QPrinter sheets(QPrinter::HighResolution);
+        sheets.setPageLayout(previewDialog->printer()->pageLayout());
+        sheets.setOutputFormat(QPrinter::PdfFormat);
+        sheets.setOutputFileName(pdf);
+        emit previewDialog->paintRequested(&sheets);
+        previewDialog->reject();
+        return false;
+    });
+    m_view->Post([view = m_view.get()] { view->OnCommand(ID_FILE_PREVIEW_PACKET); });
+    QVERIFY(waitUntil([&] { return m_view->IsIdle(); }));
+    QCOMPARE(zoomMode, int(QPrintPreviewWidget::FitInView));
+
+    QPdfDocument document;
+    QCOMPARE(document.load(pdf), QPdfDocument::Error::None);
+    QVERIFY(document.pageCount() > 1);
+    // The leftmost and topmost ink on each sheet, at 36 dots per inch.
+    const auto inkCorner = [&](int page) {
+        QImage image(306, 396, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter(&image).drawImage(0, 0, document.render(page, image.size()));
+        QPoint corner(image.width(), image.height());
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (image.pixelColor(x, y).lightness() < 128)
+                    corner = QPoint(std::min(corner.x(), x), std::min(corner.y(), y));
+            }
+        }
+        return corner;
+    };
+    const QPoint first = inkCorner(0);
+    // Inside the half-inch margins, not drawn twice over them.
+    QVERIFY2(first.x() >= 16 && first.x() <= 20 && first.y() >= 16 && first.y() <= 20,
+             qPrintable(u"%1,%2"_s.arg(first.x()).arg(first.y())));
+    for (int page = 1; page < document.pageCount(); ++page)
+        QCOMPARE(inkCorner(page).x(), first.x());
 }
 
 void TestPrint::noReentry()

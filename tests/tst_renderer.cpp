@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSignalSpy>
@@ -22,6 +23,7 @@
 
 #include <memory>
 
+#include <csignal>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -44,9 +46,17 @@ private slots:
     void cleanup();
     void rendererLostComesBack_data();
     void rendererLostComesBack();
+    void slowFormIsAskedAbout_data();
+    void slowFormIsAskedAbout();
+    void stoppedRendererNoticedWhileIdle_data();
+    void stoppedRendererNoticedWhileIdle();
+    void busyFormShowsWhy_data();
+    void busyFormShowsWhy();
 
 private:
     QString clinicName();
+    QString typedName();
+    void typeName();
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<QWidget> m_frame;
@@ -96,7 +106,9 @@ void TestRenderer::rendererLostComesBack_data()
     QTest::newRow("killed while saving") << u"kill-save"_s << QStringList{kCollectFailed, reloaded};
     QTest::newRow("hung while saving") << u"hang-save"_s << QStringList{kCollectFailed, reloaded};
     QTest::newRow("killed while printing") << u"kill-print"_s << QStringList{kPrintFailed, reloaded};
-    QTest::newRow("hung while printing") << u"hang-print"_s << QStringList{kPrintFailed, reloaded};
+    QTest::newRow("hung while preparing print") << u"hang-print"_s << QStringList{kPrintFailed, reloaded};
+    // The form's renderer is out of the job once its pages are copied: the copy prints.
+    QTest::newRow("killed while its copy prints") << u"kill-copy"_s << QStringList{reloaded};
 }
 
 void TestRenderer::rendererLostComesBack()
@@ -119,8 +131,10 @@ void TestRenderer::rendererLostComesBack()
     QSignalSpy restarted(m_view->host(), &WebHost::rendererRestarted);
     WebHost* host = m_view->host();
     const auto killSoon = [host] { QTimer::singleShot(0, host, [host] { host->killRenderer(); }); };
-    if (fault.startsWith(u"hang"))
+    if (fault.startsWith(u"hang")) {
         host->setScriptTimeout(3000);
+        Prompts::setQuestionHandler([](const QString&) { return WebHost::ReloadForm; });
+    }
 
     if (fault == u"kill-idle") {
         host->killRenderer();
@@ -136,14 +150,13 @@ void TestRenderer::rendererLostComesBack()
         QVERIFY(m_view->ExecuteScript(u"window.collectRecord = function () { for (;;) {} };"_s));
         m_view->SaveRecord(false);
     } else {
-        // A renderer lost while the engine is printing takes the engine down with it
-        // (a failed check inside Qt WebEngine 6.4), and so does abandoning a print the
-        // renderer never finishes. Nothing in the program can catch either: these rows
-        // document the case until the engine copes with it.
-        QSKIP("renderer lost while printing: the engine itself does not survive it");
+        // Qt WebEngine 6.4 takes the whole program down when a renderer is lost while it
+        // prints; the program prints a copy of the form in a renderer of its own.
         const QString pdf = m_dir->filePath(u"form.pdf"_s);
         if (fault == u"hang-print")
-            QVERIFY(m_view->ExecuteScript(u"window.addEventListener('beforeprint', function () { for (;;) {} });"_s));
+            QVERIFY(m_view->ExecuteScript(u"window.preparePrintCurrent = function () { for (;;) {} };"_s));
+        if (fault == u"kill-copy")
+            connect(host, &WebHost::printingCopy, host, [host] { host->killRenderer(); });
         Prompts::setDialogHandler([&](QDialog& dialog) {
             auto* print = qobject_cast<QPrintDialog*>(&dialog);
             if (!print)
@@ -156,6 +169,8 @@ void TestRenderer::rendererLostComesBack()
         });
         m_view->PrintJob(false, false);
         Prompts::setDialogHandler({});
+        if (fault == u"kill-copy")
+            QVERIFY(fileBytes(pdf).startsWith("%PDF"));
     }
 
     // The form comes back, the user is told, and the defaults are on it again.
@@ -184,6 +199,127 @@ void TestRenderer::rendererLostComesBack()
     QVERIFY(saved.contains(u"Harbor Clinic"_s));
     QVERIFY(!saved.contains(u"Changed"_s));
     QCOMPARE(fileBytes(path), onDisk);
+}
+
+// A field typed into on the form, to tell the same form from a reloaded one.
+void TestRenderer::typeName()
+{
+    QVERIFY(m_view->ExecuteScript(u"var f=document.querySelector('input[type=text]');"
+                                  "f.value='Typed Before';f.dispatchEvent(new Event('input',{bubbles:true}));"_s));
+}
+
+QString TestRenderer::typedName()
+{
+    if (!m_view->ExecuteScript(u"document.getElementById('nativeBuffer').value="
+                               "document.querySelector('input[type=text]').value;"_s))
+        return u"<no answer>"_s;
+    QString text;
+    m_view->ReadNativeBuffer(text);
+    return text;
+}
+
+void TestRenderer::slowFormIsAskedAbout_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("keep waiting") << int(WebHost::KeepWaiting);
+    QTest::newRow("reload") << int(WebHost::ReloadForm);
+}
+
+// A script call that runs long (a long note prepared for print, say) is asked about,
+// never ended unasked; waiting on lets it finish on the same form.
+void TestRenderer::slowFormIsAskedAbout()
+{
+    QFETCH(int, answer);
+    typeName();
+    QSignalSpy restarted(m_view->host(), &WebHost::rendererRestarted);
+    m_view->host()->setScriptTimeout(2000);
+    Prompts::setQuestionHandler([answer](const QString&) { return answer; });
+
+    const bool ran = m_view->ExecuteScript(u"var end=Date.now()+8000;while(Date.now()<end){}"_s);
+    m_view->host()->setScriptTimeout(30000);
+    QVERIFY(!Prompts::askedQuestions().isEmpty());
+    QVERIFY(Prompts::askedQuestions().constFirst().startsWith(u"The form has not answered for"_s));
+    if (answer == WebHost::KeepWaiting) {
+        QVERIFY(ran);
+        QCOMPARE(typedName(), u"Typed Before"_s);
+        QCOMPARE(restarted.count(), 0);
+        QCOMPARE(messageTexts(), QStringList());
+    } else {
+        QVERIFY(!ran);
+        QVERIFY(restarted.count() > 0 || restarted.wait(60000));
+        QTRY_COMPARE_WITH_TIMEOUT(messageTexts(), QStringList{ViewTexts::formReloaded()}, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(clinicName(), u"Harbor Clinic"_s, 60000);
+    }
+}
+
+void TestRenderer::stoppedRendererNoticedWhileIdle_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("reload") << int(WebHost::ReloadForm);
+    QTest::newRow("resumes, keep waiting") << int(WebHost::KeepWaiting);
+}
+
+// A renderer stopped while nobody uses the form is noticed by the heartbeat and the
+// user asked; nothing is stopped for good unasked.
+void TestRenderer::stoppedRendererNoticedWhileIdle()
+{
+    QFETCH(int, answer);
+    typeName();
+    WebHost* host = m_view->host();
+    QSignalSpy restarted(host, &WebHost::rendererRestarted);
+    const pid_t pid = pid_t(host->rendererPid());
+    QVERIFY(pid > 0);
+    Prompts::setQuestionHandler([answer, pid](const QString&) {
+        if (answer == WebHost::KeepWaiting)
+            ::kill(pid, SIGCONT);
+        return answer;
+    });
+    ::kill(pid, SIGSTOP);
+
+    QVERIFY(EngineTest::waitUntil([] { return !Prompts::askedQuestions().isEmpty(); }));
+    if (answer == WebHost::ReloadForm) {
+        QVERIFY(restarted.count() > 0 || restarted.wait(60000));
+        QTRY_COMPARE_WITH_TIMEOUT(messageTexts(), QStringList{ViewTexts::formReloaded()}, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(clinicName(), u"Harbor Clinic"_s, 60000);
+    } else {
+        QCOMPARE(typedName(), u"Typed Before"_s);
+        QCOMPARE(restarted.count(), 0);
+        QCOMPARE(messageTexts(), QStringList());
+    }
+}
+
+void TestRenderer::busyFormShowsWhy_data()
+{
+    QTest::addColumn<bool>("print");
+    QTest::newRow("script call") << false;
+    QTest::newRow("print to PDF") << true;
+}
+
+// While a call waits on a stopped renderer, input is held back only briefly without
+// a word: the form shows it is busy. The call finishes once the renderer goes on.
+void TestRenderer::busyFormShowsWhy()
+{
+    QFETCH(bool, print);
+    WebHost* host = m_view->host();
+    const pid_t pid = pid_t(host->rendererPid());
+    QVERIFY(pid > 0);
+    QString shown;
+    bool busyCursor = false;
+    QTimer::singleShot(4000, host, [&] {
+        for (QLabel* label : host->widget()->findChildren<QLabel*>()) {
+            if (!label->isHidden())
+                shown = label->text();
+        }
+        busyCursor = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::BusyCursor;
+        ::kill(pid, SIGCONT);
+    });
+    ::kill(pid, SIGSTOP);
+    const bool done = print ? host->printToPdf(m_dir->filePath(u"form.pdf"_s)) : m_view->ExecuteScript(u"1;"_s);
+    QVERIFY(done);
+    QVERIFY2(shown.startsWith(u"The form is busy"_s), qPrintable(shown));
+    QVERIFY(busyCursor);
+    QVERIFY(!QApplication::overrideCursor());
+    QVERIFY(Prompts::askedQuestions().isEmpty());
 }
 
 int main(int argc, char** argv)
