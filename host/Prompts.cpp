@@ -113,7 +113,8 @@ bool execDialog(QDialog& dialog)
     return dialog.exec() == QDialog::Accepted;
 }
 
-int ask(Icon icon, const QString& caption, const QString& text, const QStringList& buttons, int defaultButton)
+int askUntilSettled(Icon icon, const QString& caption, const QString& text, const QStringList& buttons,
+                    int defaultButton)
 {
     State& s = state();
     if (s.testMode) {

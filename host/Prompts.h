@@ -40,9 +40,11 @@ void showMessage(Icon icon, const QString& caption, const QString& text);
 int ask(Icon icon, const QString& caption, const QString& text, const QStringList& answers, int cancelAnswer);
 // Runs a modal dialog (print, preview); true when it was accepted.
 bool execDialog(QDialog& dialog);
-// Asks a question with the given buttons; returns the index of the one chosen, or -1
-// when closeQuestion() ended it first. `defaultButton` is the one Enter presses.
-int ask(Icon icon, const QString& caption, const QString& text, const QStringList& buttons, int defaultButton);
+// Asks a question that may settle by itself while it is open (a slow form answering):
+// returns the index of the button chosen, or -1 when closeQuestion() ended it first.
+// `defaultButton` is the one Enter presses.
+int askUntilSettled(Icon icon, const QString& caption, const QString& text, const QStringList& buttons,
+                    int defaultButton);
 // Ends the question that is open, if any: what it asked about has settled by itself.
 void closeQuestion();
 

@@ -400,12 +400,12 @@ void WebHost::waitPatiently(QEventLoop& loop, const bool& done, int askAfterMs)
 bool WebHost::askToReload(qint64 silentMs)
 {
     d->asking = true;
-    const int answer = Prompts::ask(
+    const int answer = Prompts::askUntilSettled(
         Prompts::Icon::Warning, u"Kestrova"_s,
         u"The form has not answered for %1 seconds.\n\n"
         "It may only be busy: preparing a long note for print takes a while. Keep waiting, "
-        "or reload the form? Reloading stops the form and loads it again; changes not yet "
-        "saved may be lost."_s
+        "or reload the form? Reloading stops the form and loads it again; unsaved work "
+        "comes back from its recovery copy, which may lack the last few seconds of typing."_s
             .arg(silentMs / 1000),
         {u"Keep Waiting"_s, u"Reload Form"_s}, KeepWaiting);
     d->asking = false;
