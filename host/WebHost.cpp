@@ -10,6 +10,7 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QAction>
 #include <QFile>
 #include <QGuiApplication>
@@ -443,7 +444,8 @@ void WebHost::hideBusy()
 }
 
 // A renderer that stops while the form sits idle would otherwise go unnoticed until
-// the next command froze on it. One tiny script every few seconds costs nothing.
+// the next command froze on it. One tiny script every few seconds costs nothing
+// measurable; in the page's own world it is cheaper than in the program's.
 void WebHost::beat()
 {
     if (d->waitDepth > 0 || d->callbackDepth > 0 || d->printing || d->loading || !hasDocument()) {
@@ -454,7 +456,7 @@ void WebHost::beat()
     if (d->pingSentAt < 0) {
         d->pingSentAt = now;
         QPointer<WebHost> host = this;
-        d->page->runJavaScript(u"0"_s, QWebEngineScript::ApplicationWorld, [host](const QVariant&) {
+        d->page->runJavaScript(u"0"_s, QWebEngineScript::MainWorld, [host](const QVariant&) {
             if (host)
                 host->answered();
         });
@@ -716,6 +718,14 @@ bool WebHost::printOnPrinter(QPrinter& printer, int dotsPerInch)
         first = std::min(printer.fromPage(), document.pageCount()) - 1;
         last = std::clamp(printer.toPage(), first + 1, document.pageCount()) - 1;
     }
+    // Drawing a long packet at the printer's resolution takes a moment of its own.
+    showBusy(u"Preparing the pages for print\u2026"_s);
+    if (d->busyNote)
+        d->busyNote->repaint();
+    const auto done = qScopeGuard([this] {
+        if (d->waitDepth == 0)
+            hideBusy();
+    });
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
