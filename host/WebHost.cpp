@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QFile>
 #include <QGuiApplication>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPrintDialog>
@@ -801,10 +802,12 @@ void WebHost::preview()
     QPrinter printer(QPrinter::HighResolution);
     preparePrinter(printer);
     QPrintPreviewDialog dialog(&printer, Prompts::owner());
-    // Half the printer's resolution is sharp on screen at any sensible zoom, and keeps a
+    // On screen, half the printer's resolution is sharp at any sensible zoom and keeps a
     // long packet's pages (all held by the preview at once) to a quarter of the memory.
+    // The preview's own Print button asks again, for paper, at full resolution.
     connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* target) {
-        printOnPrinter(*target, int(target->resolution()) / 2);
+        const bool onScreen = target->paintEngine() && target->paintEngine()->type() == QPaintEngine::Picture;
+        printOnPrinter(*target, int(target->resolution()) / (onScreen ? 2 : 1));
     });
     showWholePage(dialog);
     Prompts::execDialog(dialog);
