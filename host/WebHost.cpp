@@ -10,9 +10,11 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QAction>
 #include <QFile>
 #include <QGuiApplication>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPrintDialog>
@@ -450,7 +452,8 @@ void WebHost::hideBusy()
 }
 
 // A renderer that stops while the form sits idle would otherwise go unnoticed until
-// the next command froze on it. One tiny script every few seconds costs nothing.
+// the next command froze on it. One tiny script every few seconds costs nothing
+// measurable; in the page's own world it is cheaper than in the program's.
 void WebHost::beat()
 {
     if (d->waitDepth > 0 || d->callbackDepth > 0 || d->printing || d->loading || !hasDocument()) {
@@ -461,7 +464,7 @@ void WebHost::beat()
     if (d->pingSentAt < 0) {
         d->pingSentAt = now;
         QPointer<WebHost> host = this;
-        d->page->runJavaScript(u"0"_s, QWebEngineScript::ApplicationWorld, [host](const QVariant&) {
+        d->page->runJavaScript(u"0"_s, QWebEngineScript::MainWorld, [host](const QVariant&) {
             if (host)
                 host->answered();
         });
@@ -723,6 +726,14 @@ bool WebHost::printOnPrinter(QPrinter& printer, int dotsPerInch)
         first = std::min(printer.fromPage(), document.pageCount()) - 1;
         last = std::clamp(printer.toPage(), first + 1, document.pageCount()) - 1;
     }
+    // Drawing a long packet at the printer's resolution takes a moment of its own.
+    showBusy(u"Preparing the pages for print\u2026"_s);
+    if (d->busyNote)
+        d->busyNote->repaint();
+    const auto done = qScopeGuard([this] {
+        if (d->waitDepth == 0)
+            hideBusy();
+    });
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
@@ -798,10 +809,12 @@ void WebHost::preview()
     QPrinter printer(QPrinter::HighResolution);
     preparePrinter(printer);
     QPrintPreviewDialog dialog(&printer, Prompts::owner());
-    // Half the printer's resolution is sharp on screen at any sensible zoom, and keeps a
+    // On screen, half the printer's resolution is sharp at any sensible zoom and keeps a
     // long packet's pages (all held by the preview at once) to a quarter of the memory.
+    // The preview's own Print button asks again, for paper, at full resolution.
     connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* target) {
-        printOnPrinter(*target, int(target->resolution()) / 2);
+        const bool onScreen = target->paintEngine() && target->paintEngine()->type() == QPaintEngine::Picture;
+        printOnPrinter(*target, int(target->resolution()) / (onScreen ? 2 : 1));
     });
     showWholePage(dialog);
     Prompts::execDialog(dialog);
