@@ -1,4 +1,6 @@
 // The forms page in the real engine, driven through the functions the program calls.
+#include "tests/EngineTest.h"
+
 #include <QtTest>
 
 #include <QEventLoop>
@@ -711,5 +713,9 @@ void TestPage::toastShowsMessage()
     QCOMPARE(js(u"document.getElementById('stripState').textContent"_s).toString(), u"Saved"_s);
 }
 
-QTEST_MAIN(TestPage)
+int main(int argc, char** argv)
+{
+    return EngineTest::run<TestPage>(argc, argv);
+}
+
 #include "tst_page.moc"
