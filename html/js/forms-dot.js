@@ -270,7 +270,7 @@
                           { label: 'Second reading (optional)', cells: bpCells('visit.bpSys2', 'visit.bpDia2', 'Second reading') }
                       ] },
                     { row: [box('visit.bpTreated', 'On treatment for hypertension', 4),
-                            { type: 'computed', label: 'Blood-pressure stage (deciding reading)', width: 8, compute: function (get) {
+                            { type: 'computed', label: 'Blood-pressure stage (deciding reading)', width: 8, screenOnly: true, compute: function (get) {
                                 const stage = rules.bpDecision(dotInput(get).bp);
                                 if (stage.stage === 'unknown')
                                     return '';

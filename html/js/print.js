@@ -93,14 +93,17 @@
         const self = this;
         if (block.row) {
             const row = el('div', 'p-row');
-            block.row.forEach(function (f) { row.appendChild(f.type === 'computed' ? self.computed(f) : self.field(f)); });
+            // A computed helper with a button, or one marked for the screen, is not part of the agency's form.
+            block.row.filter(function (f) { return !f.screenOnly && !f.action; }).forEach(function (f) {
+                row.appendChild(f.type === 'computed' ? self.computed(f) : self.field(f));
+            });
             return row;
         }
         switch (block.type) {
         case 'heading': return el('h3', 'p-heading', block.text);
         case 'subheading': return el('p', 'p-subheading', block.text);
         case 'note': return el('p', 'p-note', block.text);
-        case 'computed': return this.computed(block);
+        case 'computed': return block.screenOnly || block.action ? el('div') : this.computed(block);
         case 'status': return this.statusBlock(definition);
         case 'choices': return this.choices(block);
         case 'table': return this.table(block);
