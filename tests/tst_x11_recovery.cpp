@@ -1,6 +1,6 @@
-// Real keys typed into the running program, the program gone without a close (as when
-// it is killed), and a new start: the typing is back, the title names the file, and
-// the note saying so is in sight. Leaves a screenshot in the build folder.
+// Real keys typed into the running program, the program gone without a close or killed
+// outright, and a new start: the typing is back, the title names the file, and the note
+// saying so is in sight. Leaves a screenshot in the build folder.
 
 #include "app/CKestrovaApp.h"
 #include "app/CMainFrame.h"
@@ -10,7 +10,9 @@
 #include "tests/EngineTest.h"
 #include "view/CKestrovaView.h"
 
+#include <QProcess>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -23,6 +25,7 @@ class TestRecoveryX11 : public QObject
 
 private slots:
     void typedWorkComesBackAtStart();
+    void killedProgramsTypingComesBack();
 
 private:
     static void start(CKestrovaApp& app);
@@ -87,6 +90,60 @@ void TestRecoveryX11::typedWorkComesBackAtStart()
     const QPixmap shot = second.MainFrame()->screen()->grabWindow(0);
     QVERIFY(shot.save(QStringLiteral(KESTROVA_BUILD_DIR "/kestrova-recovery-screenshot.png")));
     second.ExitInstance(0);
+}
+
+// The program itself, killed with SIGKILL a few seconds after real typing stopped.
+void TestRecoveryX11::killedProgramsTypingComesBack()
+{
+    if (QStandardPaths::findExecutable(u"xdotool"_s).isEmpty())
+        QSKIP("xdotool is not installed");
+    QTemporaryDir data;
+    EngineTest::useScratchData(data.path());
+    const QString copy = RecoveryStore::defaultFolder() + u"/unsaved-work.kivr"_s;
+    const QString lastName = u"document.querySelector('[data-path=\"patient.lastName\"] input')"_s;
+
+    // Where the box is on screen: the program lays the page out the same way each start.
+    QPoint box;
+    {
+        CKestrovaApp probe;
+        start(probe);
+        const QStringList rect = pageValue(probe, u"(function(){var r="_s + lastName
+                                                      + u".getBoundingClientRect();return (r.left+r.width/2)+' '+(r.top+r.height/2);})()"_s)
+                                     .split(u' ');
+        QCOMPARE(rect.size(), 2);
+        box = probe.View()->widget()->mapToGlobal(QPoint(int(rect[0].toDouble()), int(rect[1].toDouble())));
+        probe.ExitInstance(0);
+    }
+
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"KESTROVA_STARTUP_MARKS"_s, u"1"_s);
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(KESTROVA_BUILD_DIR "/kestrova"), {});
+    QVERIFY(program.waitForStarted());
+    // The marks line comes once the page is up and the defaults are applied.
+    QByteArray output;
+    QTRY_VERIFY2_WITH_TIMEOUT((output += program.readAllStandardOutput()).contains("KESTROVA-MARKS"),
+                              program.readAllStandardError().right(2000).constData(), 60000);
+    const auto xdotool = [](const QStringList& arguments) {
+        QProcess tool;
+        tool.start(u"xdotool"_s, arguments);
+        return tool.waitForFinished(10000) && tool.exitCode() == 0;
+    };
+    QVERIFY(xdotool({u"mousemove"_s, QString::number(box.x()), QString::number(box.y()), u"click"_s, u"1"_s}));
+    QTest::qWait(300);
+    QVERIFY(xdotool({u"type"_s, u"--delay"_s, u"40"_s, u"Killed-Okafor"_s}));
+    QTRY_VERIFY_WITH_TIMEOUT(EngineTest::fileBytes(copy).contains("Killed-Okafor"), 30000);
+    program.kill();
+    QVERIFY(program.waitForFinished(10000));
+
+    CKestrovaApp next;
+    start(next);
+    QTRY_COMPARE_WITH_TIMEOUT(pageValue(next, lastName + u".value"_s), u"Killed-Okafor"_s, 30000);
+    QCOMPARE(next.MainFrame()->windowTitle(), u"Kestrova"_s);
+    const QString note = pageValue(next, u"document.getElementById('recoveryText').textContent"_s);
+    QVERIFY2(note.startsWith(u"Unsaved work on a new record from "_s), qPrintable(note));
+    next.ExitInstance(0);
 }
 
 int main(int argc, char** argv)
