@@ -38,12 +38,12 @@ fi
 status=0
 # The packaging and Node tests run none of our C++ code: they are left to the main run.
 ctest --test-dir "$build_dir" --output-on-failure --timeout 1200 \
-    -E '^(test_package|test_windows_resources|node_page_scripts|tst_x11_shortcuts)$' || status=$?
+    -E '^(test_package|test_windows_resources|node_page_scripts|tst_x11_.*)$' || status=$?
 # Under a real X server a platform plugin that is unloaded before exit leaves small
-# allocations whose stacks no longer resolve, so no suppression can name them: that
-# test runs with every check but the leak check.
+# allocations whose stacks no longer resolve, so no suppression can name them: those
+# tests run with every check but the leak check.
 ASAN_OPTIONS="${ASAN_OPTIONS/detect_leaks=1/detect_leaks=0}" \
-    ctest --test-dir "$build_dir" --output-on-failure --timeout 1200 -R '^tst_x11_shortcuts$' || status=$?
+    ctest --test-dir "$build_dir" --output-on-failure --timeout 1200 -R '^tst_x11_' || status=$?
 end=$(date +%s)
 echo "sanitize.sh: build $((built - start)) s, tests $((end - built)) s, status $status"
 exit $status
