@@ -293,7 +293,9 @@ void TestPrint::packetPageNumbers()
     QVERIFY2(pages >= 14, qPrintable(QString::number(pages)));
     for (int page = 1; page <= pages; ++page) {
         const QString text = pdfText(pdf, page);
-        QVERIFY2(text.contains(u"Patient: TEST, Patient"_s), qPrintable(QString::number(page)));
+        // The WH-380 forms go to the employer and name the employee instead.
+        QVERIFY2(text.contains(u"Patient: TEST, Patient"_s) || text.contains(u"Employee Name: "_s),
+                 qPrintable(QString::number(page)));
         QVERIFY2(text.contains(u"TEST DATA: not a medical record"_s), qPrintable(QString::number(page)));
         if (!numbered)
             QVERIFY2(!text.contains(u" of "_s + QString::number(pages)), qPrintable(text));
@@ -357,7 +359,7 @@ void TestPrint::sheets_data()
         << everyForm + dialog + u" d.querySelector('input[value=\"respirator-questionnaire\"]').click();"_s + print << 0
         << QList<int>{1, 1, 1, 3, 1} << QStringList{confidential, u"Work Status"_s} << QStringList{drugRecord};
     QTest::newRow("agency copies") << everyForm + dialog + u" d.querySelector('input[value=\"agency\"]').click();"_s + print
-                                   << 0 << QList<int>{2, 2, 1, 4, 4} << QStringList{u"CA-20"_s, u"WH-380-F"_s}
+                                   << 0 << QList<int>{2, 2, 1, 4, 4} << QStringList{u"CA-20"_s, u"WH-380-F"_s, u"Employee Name: "_s}
                                    << QStringList{confidential, drugRecord, u"OSHA Form 301"_s};
     QTest::newRow("a record without test data") << u"newRecord(); var n = document.querySelector('#formArea [name=\"patient.lastName\"]');"
                                                    " n.value = 'REAL'; n.dispatchEvent(new Event('input', { bubbles: true }));"

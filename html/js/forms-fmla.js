@@ -161,6 +161,7 @@
         omb: 'OMB Control Number: 1235-0003',
         revision: 'Form WH-380-E Revised June 2020 \u00b7 Expires: 6/30/2026',
         includedByDefault: false,
+        footerName: function (get) { return 'Employee Name: ' + (NAME_LINE_E.compute(get) || '(not entered)'); },
         banner: BANNER,
         sections: [
             employerSection(E, 'Section I: For completion by the employer', EMPLOYEE_E),
@@ -197,6 +198,7 @@
         omb: 'OMB Control Number: 1235-0003',
         revision: 'Form WH-380-F Revised June 2020 \u00b7 Expires: 6/30/2026',
         includedByDefault: false,
+        footerName: function (get) { return 'Employee Name: ' + (NAME_LINE_F.compute(get) || '(not entered)'); },
         banner: BANNER,
         sections: [
             employerSection(F, 'Section I: For completion by the employer', EMPLOYEE_F),

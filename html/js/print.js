@@ -268,7 +268,9 @@
             article.appendChild(s);
             sections.push({ el: s, title: section.title, lead: lead, blocks: blocks });
         });
-        return { article: article, head: head, sections: sections, code: definition.code };
+        // A form given to an employer names the employee, not the patient, on every page.
+        const who = definition.footerName ? definition.footerName(self.get) : '';
+        return { article: article, head: head, sections: sections, code: definition.code, who: who };
     };
 
     // The clinic's name, address and numbers at the top of the clinic's own forms.
@@ -430,12 +432,12 @@
 
     // The line at the foot of every printed page: the patient, the form and its page
     // number, and, while the record holds the page's test data, that it is not real.
-    function footer(ctx, code, page) {
+    function footer(ctx, code, page, who) {
         const foot = el('div', 'p-footer');
         if (ctx.testData)
             foot.appendChild(el('div', 'p-test-data', 'TEST DATA: not a medical record'));
         const line = el('div', 'p-footer-line');
-        line.appendChild(el('span', '', patientLine(ctx.get)));
+        line.appendChild(el('span', '', who || patientLine(ctx.get)));
         line.appendChild(el('span', '', 'Printed ' + K.dates.toUs(K.dates.today())));
         if (page)
             line.appendChild(el('span', 'p-page-number', (code ? code + '   \u00b7   ' : '') + page));
@@ -790,7 +792,7 @@
             });
             sheet.appendChild(body);
             sheet.appendChild(footer(ctx, laid[parts.form].code,
-                'Page ' + numbers[i] + ' of ' + total[parts.form]));
+                'Page ' + numbers[i] + ' of ' + total[parts.form], laid[parts.form].who));
             target.appendChild(sheet);
         });
         // What the engine laid out must match what was measured: a sheet whose
