@@ -4,6 +4,7 @@
 // resident memory of the whole process tree (this process and the engine's helpers).
 //
 //   QT_QPA_PLATFORM=offscreen ./bench_bridge [rounds]
+#include "bench/BenchPage.h"
 #include "host/WebHost.h"
 
 #include <QApplication>
@@ -130,9 +131,7 @@ double seconds(const QElapsedTimer& timer)
 
 int main(int argc, char* argv[])
 {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    if (geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    BenchPage::prepareEngine();
     QApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 1;
 
@@ -141,16 +140,7 @@ int main(int argc, char* argv[])
     {
         WebHost host;
         host.setScriptTimeout(120000);
-        QEventLoop loading;
-        bool loaded = false;
-        QObject::connect(&host, &WebHost::documentComplete, &loading, [&] {
-            loaded = true;
-            loading.quit();
-        });
-        QTimer::singleShot(60000, &loading, &QEventLoop::quit);
-        host.navigate(QUrl::fromLocalFile(QStringLiteral(KESTROVA_BUILD_DIR) + u"/html/kestrova.html"_s));
-        loading.exec();
-        if (!loaded) {
+        if (!BenchPage::loadFormsPage(host)) {
             std::fprintf(stderr, "the forms page did not load\n");
             return 1;
         }

@@ -3,6 +3,7 @@
 // and the round trip of one script call as small as the check's.
 //
 //   QT_QPA_PLATFORM=offscreen ./bench_heartbeat [seconds]
+#include "bench/BenchPage.h"
 #include "host/WebHost.h"
 
 #include <QApplication>
@@ -45,19 +46,12 @@ void idle(int milliseconds)
 
 int main(int argc, char* argv[])
 {
-    qputenv("QT_NO_GLIB", "1");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    if (geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    BenchPage::prepareEngine();
     QApplication app(argc, argv);
     const int idleSeconds = argc > 1 ? std::max(5, atoi(argv[1])) : 60;
 
     WebHost host;
-    QEventLoop loading;
-    QObject::connect(&host, &WebHost::documentComplete, &loading, &QEventLoop::quit);
-    QTimer::singleShot(60000, &loading, &QEventLoop::quit);
-    host.navigate(QUrl::fromLocalFile(QStringLiteral(KESTROVA_BUILD_DIR) + u"/html/kestrova.html"_s));
-    loading.exec();
+    BenchPage::loadFormsPage(host);
     idle(3000); // let the page settle
     const qint64 renderer = host.rendererPid();
     if (renderer <= 0) {

@@ -5,6 +5,7 @@
 // process tree (this process and the engine's helpers) over the call is shown.
 //
 //   QT_QPA_PLATFORM=offscreen ./bench_print [rounds]
+#include "bench/BenchPage.h"
 #include "host/WebHost.h"
 
 #include <QApplication>
@@ -102,24 +103,13 @@ const QString checkScript = uR"(
 
 int main(int argc, char* argv[])
 {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    if (geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    BenchPage::prepareEngine();
     QApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 1;
 
     WebHost host;
     host.setScriptTimeout(600000);
-    QEventLoop loading;
-    bool loaded = false;
-    QObject::connect(&host, &WebHost::documentComplete, &loading, [&] {
-        loaded = true;
-        loading.quit();
-    });
-    QTimer::singleShot(60000, &loading, &QEventLoop::quit);
-    host.navigate(QUrl::fromLocalFile(QStringLiteral(KESTROVA_BUILD_DIR) + u"/html/kestrova.html"_s));
-    loading.exec();
-    if (!loaded || !host.runScript(u"fillTestData();"_s)) {
+    if (!BenchPage::loadFormsPage(host) || !host.runScript(u"fillTestData();"_s)) {
         std::fprintf(stderr, "the forms page did not load\n");
         return 1;
     }

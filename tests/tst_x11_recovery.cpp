@@ -7,6 +7,7 @@
 #include "host/Prompts.h"
 #include "storage/RecoveryStore.h"
 #include "storage/TextFiles.h"
+#include "tests/AppTest.h"
 #include "tests/EngineTest.h"
 #include "view/CKestrovaView.h"
 
@@ -28,19 +29,8 @@ private slots:
     void killedProgramsTypingComesBack();
 
 private:
-    static void start(CKestrovaApp& app);
     static QString pageValue(CKestrovaApp& app, const QString& expression);
 };
-
-void TestRecoveryX11::start(CKestrovaApp& app)
-{
-    QVERIFY(app.InitInstance({u"kestrova"_s}));
-    QSignalSpy loaded(app.View()->host(), &WebHost::documentComplete);
-    QVERIFY(loaded.wait(60000));
-    QTRY_VERIFY_WITH_TIMEOUT(app.View()->IsIdle(), 30000);
-    app.MainFrame()->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(app.MainFrame(), 10000));
-}
 
 QString TestRecoveryX11::pageValue(CKestrovaApp& app, const QString& expression)
 {
@@ -63,7 +53,7 @@ void TestRecoveryX11::typedWorkComesBackAtStart()
 
     {
         CKestrovaApp first;
-        start(first);
+        QVERIFY(AppTest::start(first));
         Prompts::setNextFileName(patient);
         first.View()->OpenRecord();
         first.View()->widget()->setFocus();
@@ -77,7 +67,7 @@ void TestRecoveryX11::typedWorkComesBackAtStart()
     }
 
     CKestrovaApp second;
-    start(second);
+    QVERIFY(AppTest::start(second));
     QTRY_COMPARE_WITH_TIMEOUT(pageValue(second, lastName + u".value"_s), u"Doe-Okafor"_s, 30000);
     QCOMPARE(second.MainFrame()->windowTitle(), u"Kestrova - jane-doe.kiv"_s);
     const QString note = pageValue(second, u"document.getElementById('recoveryText').textContent"_s);
@@ -106,7 +96,7 @@ void TestRecoveryX11::killedProgramsTypingComesBack()
     QPoint box;
     {
         CKestrovaApp probe;
-        start(probe);
+        QVERIFY(AppTest::start(probe));
         const QStringList rect = pageValue(probe, u"(function(){var r="_s + lastName
                                                       + u".getBoundingClientRect();return (r.left+r.width/2)+' '+(r.top+r.height/2);})()"_s)
                                      .split(u' ');
@@ -138,7 +128,7 @@ void TestRecoveryX11::killedProgramsTypingComesBack()
     QVERIFY(program.waitForFinished(10000));
 
     CKestrovaApp next;
-    start(next);
+    QVERIFY(AppTest::start(next));
     QTRY_COMPARE_WITH_TIMEOUT(pageValue(next, lastName + u".value"_s), u"Killed-Okafor"_s, 30000);
     QCOMPARE(next.MainFrame()->windowTitle(), u"Kestrova"_s);
     const QString note = pageValue(next, u"document.getElementById('recoveryText').textContent"_s);

@@ -5,6 +5,7 @@
 #include "app/CKestrovaApp.h"
 #include "app/CMainFrame.h"
 #include "host/Prompts.h"
+#include "tests/AppTest.h"
 #include "tests/EngineTest.h"
 #include "view/CKestrovaView.h"
 
@@ -40,12 +41,7 @@ private:
 void TestShortcuts::initTestCase()
 {
     EngineTest::useScratchData(m_data.path());
-    QVERIFY(m_app.InitInstance({u"kestrova"_s}));
-    QSignalSpy loaded(m_app.View()->host(), &WebHost::documentComplete);
-    QVERIFY(loaded.wait(60000));
-    QTRY_VERIFY_WITH_TIMEOUT(m_app.View()->IsIdle(), 30000);
-    m_app.MainFrame()->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_app.MainFrame(), 10000));
+    QVERIFY(AppTest::start(m_app));
     QVERIFY(m_app.View()->ExecuteScript(
         u"window.keysSeen = [];"
         "['keydown','keypress','keyup'].forEach(function (type) {"

@@ -4,6 +4,7 @@
 
 #include "app/CKestrovaApp.h"
 #include "app/CMainFrame.h"
+#include "tests/AppTest.h"
 #include "tests/EngineTest.h"
 #include "view/CKestrovaView.h"
 
@@ -44,12 +45,7 @@ void TestTyping::initTestCase()
     if (QStandardPaths::findExecutable(u"xdotool"_s).isEmpty())
         QSKIP("xdotool is not installed");
     EngineTest::useScratchData(m_data.path());
-    QVERIFY(m_app.InitInstance({u"kestrova"_s}));
-    QSignalSpy loaded(m_app.View()->host(), &WebHost::documentComplete);
-    QVERIFY(loaded.wait(60000));
-    QTRY_VERIFY_WITH_TIMEOUT(m_app.View()->IsIdle(), 30000);
-    m_app.MainFrame()->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_app.MainFrame(), 10000));
+    QVERIFY(AppTest::start(m_app));
 }
 
 void TestTyping::cleanupTestCase()
