@@ -4,6 +4,7 @@
 //
 //   QT_QPA_PLATFORM=offscreen ./bench_heartbeat [seconds]
 #include "bench/BenchPage.h"
+#include "bench/ProcessStats.h"
 #include "host/WebHost.h"
 
 #include <QApplication>
@@ -24,15 +25,8 @@ namespace {
 // User and system CPU time of a process so far, in milliseconds.
 double cpuMs(qint64 pid)
 {
-    QFile stat(u"/proc/%1/stat"_s.arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray text = stat.readAll();
-    // Fields after the command name, which is in parentheses and may hold spaces.
-    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13)
-        return -1;
-    return double(fields.at(11).toLongLong() + fields.at(12).toLongLong()) * 1000.0 / double(sysconf(_SC_CLK_TCK));
+    const double seconds = ProcessStats::cpuSeconds(pid);
+    return seconds < 0 ? -1 : seconds * 1000.0;
 }
 
 void idle(int milliseconds)

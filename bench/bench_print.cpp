@@ -6,6 +6,7 @@
 //
 //   QT_QPA_PLATFORM=offscreen ./bench_print [rounds]
 #include "bench/BenchPage.h"
+#include "bench/ProcessStats.h"
 #include "host/WebHost.h"
 
 #include <QApplication>
@@ -25,41 +26,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// CPU time (user and system) of the process and all of its descendants, in seconds.
-double treeCpuSeconds(pid_t root)
-{
-    std::map<pid_t, pid_t> parents;
-    std::map<pid_t, double> cpu;
-    const double tick = double(sysconf(_SC_CLK_TCK));
-    const QStringList entries = QDir(u"/proc"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString& entry : entries) {
-        bool isPid = false;
-        const pid_t pid = pid_t(entry.toInt(&isPid));
-        if (!isPid)
-            continue;
-        QFile stat(u"/proc/"_s + entry + u"/stat"_s);
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        // The fields after the command name, which is in parentheses and may hold spaces.
-        const QByteArray line = stat.readAll();
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() < 13)
-            continue;
-        parents[pid] = pid_t(fields.at(1).toInt());
-        cpu[pid] = double(fields.at(11).toLongLong() + fields.at(12).toLongLong()) / tick;
-    }
-    double total = 0;
-    for (const auto& [pid, seconds] : cpu) {
-        for (pid_t p = pid; p > 1; p = parents.count(p) ? parents[p] : 0) {
-            if (p == root) {
-                total += seconds;
-                break;
-            }
-        }
-    }
-    return total;
-}
 
 // Types a note of prose-like words in paragraphs, every tenth one numbered.
 QString typeNoteScript(int characters)
@@ -119,9 +85,9 @@ int main(int argc, char* argv[])
         for (int round = 0; round < rounds; ++round) {
             QString answer;
             bool ran = host.runScript(typeNoteScript(characters));
-            const double cpuBefore = treeCpuSeconds(getpid());
+            const double cpuBefore = ProcessStats::treeCpuSeconds(getpid());
             ran = ran && host.runScript(prepareScript);
-            const double cpu = treeCpuSeconds(getpid()) - cpuBefore;
+            const double cpu = ProcessStats::treeCpuSeconds(getpid()) - cpuBefore;
             if (!ran || !host.runScript(checkScript) || !host.readBuffer(answer))
                 answer = u"- - NO"_s;
             const QStringList parts = answer.split(u' ');

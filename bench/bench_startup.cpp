@@ -11,6 +11,8 @@
 //
 //   xvfb-run -a -s "-screen 0 1600x1000x24" build-test/bench_startup [--pairs N]
 
+#include "bench/ProcessStats.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -98,42 +100,6 @@ int runFloor(int argc, char** argv, qint64 entered)
 
 // ---- measuring -------------------------------------------------------------------
 
-// User + system CPU of a process and all its descendants, in seconds.
-double treeCpuSeconds(qint64 root)
-{
-    std::map<qint64, qint64> parent;
-    std::map<qint64, double> cpu;
-    const long ticks = sysconf(_SC_CLK_TCK);
-    for (const QString& entry : QDir(u"/proc"_s).entryList(QDir::Dirs)) {
-        bool isPid = false;
-        const qint64 pid = entry.toLongLong(&isPid);
-        if (!isPid)
-            continue;
-        QFile stat(u"/proc/"_s + entry + u"/stat"_s);
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray text = stat.readAll();
-        const qsizetype close = text.lastIndexOf(')');
-        if (close < 0)
-            continue;
-        const QList<QByteArray> fields = text.mid(close + 2).split(' ');
-        if (fields.size() < 13)
-            continue;
-        parent[pid] = fields[1].toLongLong();
-        cpu[pid] = double(fields[11].toLongLong() + fields[12].toLongLong()) / double(ticks);
-    }
-    double total = 0;
-    for (const auto& [pid, seconds] : cpu) {
-        for (qint64 p = pid; p > 1; p = parent.count(p) ? parent[p] : 0) {
-            if (p == root) {
-                total += seconds;
-                break;
-            }
-        }
-    }
-    return total;
-}
-
 struct Run {
     bool ok = false;
     double wall = 0, cpu = 0;
@@ -159,7 +125,7 @@ Run runOnce(const QString& program, const QStringList& arguments, const QProcess
     }
     const qint64 pid = process.processId();
     if (out.contains("KESTROVA-MARKS") && pid > 0) {
-        run.cpu = treeCpuSeconds(pid);
+        run.cpu = ProcessStats::treeCpuSeconds(pid);
         std::map<QByteArray, qint64> marks;
         for (const QByteArray& pair : out.trimmed().split(' ')) {
             const qsizetype eq = pair.indexOf('=');
