@@ -9,8 +9,14 @@ namespace HostTexts {
 inline QString appName() { return QStringLiteral("Kestrova"); }
 
 // The busy note over the form.
-inline QString formBusy() { return QStringLiteral("The form is busy. Waiting for it to finish\u2026"); }
-inline QString formNotResponding() { return QStringLiteral("The form is not responding."); }
+inline QString formBusy()
+{
+    return QStringLiteral("The form is busy. Waiting for it to finish\u2026 What you type is kept for it.");
+}
+inline QString formNotResponding()
+{
+    return QStringLiteral("The form is not responding. What you type is kept for it.");
+}
 inline QString preparingPrint() { return QStringLiteral("Preparing the pages for print\u2026"); }
 
 // The question about a form that stays silent; %1 is the number of seconds.
@@ -19,7 +25,9 @@ inline QString formSilent()
     return QStringLiteral("The form has not answered for %1 seconds.\n\n"
                           "It may only be busy: preparing a long note for print takes a while. Keep waiting, "
                           "or reload the form? Reloading stops the form and loads it again; unsaved work "
-                          "comes back from its recovery copy, which may lack the last few seconds of typing.");
+                          "comes back from its recovery copy, which may lack the last few seconds of typing.\n\n"
+                          "What you type while the form is busy is kept, and reaches the form when it answers "
+                          "(not after a reload). Answer with the mouse.");
 }
 // Its buttons, in the order of RendererWatch::SlowFormAnswer.
 inline QStringList formSilentButtons()

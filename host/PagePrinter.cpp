@@ -117,7 +117,7 @@ bool PagePrinter::printToPdf(const QString& filePath, const QPageLayout& layout)
     const auto waitFor = [&](const bool& done) {
         m_watch.beginWait(HostTexts::preparingPrint());
         while (!done && !lost)
-            loop.exec(QEventLoop::ExcludeUserInputEvents);
+            loop.exec(); // the user's input is held meanwhile
         m_watch.endWait();
     };
     page->load(QUrl::fromLocalFile(copy.fileName()));

@@ -1,9 +1,11 @@
 #include "host/Prompts.h"
 
+#include "host/InputHold.h"
+
 #include <QDialog>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QPointer>
 #include <QPushButton>
 #include <QQueue>
@@ -139,8 +141,20 @@ int askUntilSettled(Icon icon, const QString& caption, const QString& text, cons
         added.append(box.addButton(label, QMessageBox::AcceptRole));
     if (defaultButton >= 0 && defaultButton < added.size())
         box.setDefaultButton(qobject_cast<QPushButton*>(added.at(defaultButton)));
+    // It comes unasked while the user may be typing: it takes no keys, which wait for the
+    // form (see InputHold), and it is answered with the mouse. Not modal, so the keys
+    // reach the hold instead of being refused by the blocked window.
+    box.setWindowModality(Qt::NonModal);
+    box.setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+    box.setAttribute(Qt::WA_ShowWithoutActivating);
+    for (QAbstractButton* button : added)
+        button->setFocusPolicy(Qt::NoFocus);
+    InputHold::letClicksThrough(&box);
+    QEventLoop loop;
+    QObject::connect(&box, &QDialog::finished, &loop, &QEventLoop::quit);
     s.openQuestion = &box;
-    box.exec();
+    box.show();
+    loop.exec();
     s.openQuestion = nullptr;
     return int(added.indexOf(box.clickedButton()));
 }

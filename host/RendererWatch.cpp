@@ -71,7 +71,7 @@ bool RendererWatch::isWaiting() const
 // slow is never stopped unasked.
 void RendererWatch::waitPatiently(QEventLoop& loop, const bool& done, int askAfterMs)
 {
-    ++m_waitDepth;
+    enterWait();
     QElapsedTimer waited;
     waited.start();
     qint64 askAt = askAfterMs;
@@ -92,21 +92,32 @@ void RendererWatch::waitPatiently(QEventLoop& loop, const bool& done, int askAft
         if (now >= kBusyAfterMs)
             showBusy(HostTexts::formBusy());
         step.start(int((now < kBusyAfterMs ? std::min<qint64>(kBusyAfterMs, askAt) : askAt) - now));
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        // The user's input is held meanwhile (see InputHold).
+        loop.exec();
     }
     disconnect(terminated);
     endWait();
 }
 
+void RendererWatch::enterWait()
+{
+    if (m_waitDepth++ == 0)
+        m_hold.begin();
+}
+
 void RendererWatch::beginWait(const QString& busyText)
 {
-    ++m_waitDepth;
+    enterWait();
     showBusy(busyText);
 }
 
 void RendererWatch::endWait()
 {
     if (--m_waitDepth == 0) {
+        // Keys meant for a form that is gone would land anywhere on the one that replaces it.
+        if (!m_rendererAlive)
+            m_hold.drop();
+        m_hold.end();
         hideBusy();
         emit waitsEnded();
     }
@@ -188,10 +199,10 @@ void RendererWatch::beat()
     // Held as a wait, so no command starts on the silent form while the user decides.
     beginWait(HostTexts::formNotResponding());
     const bool reload = askToReload(now - m_pingSentAt);
-    endWait();
     m_pingSentAt = -1;
     if (reload && m_rendererAlive)
         killRenderer();
+    endWait();
 }
 
 void RendererWatch::killRenderer()
@@ -219,6 +230,7 @@ qint64 RendererWatch::rendererPid() const
 void RendererWatch::onRendererTerminated()
 {
     m_rendererAlive = false;
+    m_hold.drop();
     m_pingSentAt = -1;
     const qint64 now = m_clock.elapsed();
     m_restartTimes.append(now);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "host/InputHold.h"
+
 #include <QElapsedTimer>
 #include <QList>
 #include <QObject>
@@ -60,6 +62,7 @@ signals:
     void waitsEnded();
 
 private:
+    void enterWait();
     bool askToReload(qint64 silentMs);
     void beat();
     void reloadAfterCrash();
@@ -68,6 +71,7 @@ private:
     QPointer<QWidget> m_view;
     QWebEnginePage* m_page;
     int m_waitDepth = 0;
+    InputHold m_hold;
     bool m_rendererAlive = true;
     bool m_asking = false;
     QPointer<QLabel> m_busyNote;
