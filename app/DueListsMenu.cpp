@@ -49,6 +49,8 @@ void CMainFrame::showDueLists()
     m_dueLists->show();
     m_dueLists->raise();
     m_dueLists->activateWindow();
+    // A shared folder changed from another computer raises no watcher event: look again.
+    index->rescan();
 }
 
 DueListsWindow* CMainFrame::dueLists() const

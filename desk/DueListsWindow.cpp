@@ -106,7 +106,11 @@ DueListsWindow::DueListsWindow(RecordIndex* index, QWidget* parent)
     connect(m_withinBox, &QComboBox::currentIndexChanged, this, &DueListsWindow::rangeChanged);
     connect(m_from, &QDateEdit::dateChanged, this, [this] { refresh(); });
     connect(m_to, &QDateEdit::dateChanged, this, [this] { refresh(); });
-    connect(refreshButton, &QPushButton::clicked, this, [this] { refresh(); });
+    connect(refreshButton, &QPushButton::clicked, this, [this] {
+        refresh();
+        if (m_index)
+            m_index->rescan(); // its end refreshes the list again
+    });
     connect(m_table, &QTableView::activated, this, &DueListsWindow::openCurrent);
     connect(open, &QPushButton::clicked, this, &DueListsWindow::openCurrent);
     connect(m_worksheet, &QPushButton::clicked, this, &DueListsWindow::showWorksheet);
