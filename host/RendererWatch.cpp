@@ -92,8 +92,10 @@ void RendererWatch::waitPatiently(QEventLoop& loop, const bool& done, int askAft
         if (now >= kBusyAfterMs)
             showBusy(HostTexts::formBusy());
         step.start(int((now < kBusyAfterMs ? std::min<qint64>(kBusyAfterMs, askAt) : askAt) - now));
+        // A loop that will not run (the application is on its way out) would spin here.
         // The user's input is held meanwhile (see InputHold).
-        loop.exec();
+        if (loop.exec() < 0)
+            break;
     }
     disconnect(terminated);
     endWait();
