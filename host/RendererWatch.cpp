@@ -25,9 +25,11 @@ namespace {
 // How long input may be held back before the form shows that it is busy.
 constexpr int kBusyAfterMs = 1500;
 // The idle form is asked for a sign of life this often, and counts as silent when a
-// question goes unanswered this long.
+// question goes unanswered this long: the question goes out at most one beat after the
+// renderer stops and is found unanswered on the third beat after it, so a stopped
+// renderer is noticed within 8 s.
 constexpr int kHeartbeatMs = 2000;
-constexpr int kSilentAfterMs = 6000;
+constexpr int kSilentAfterMs = 5000;
 constexpr int kMaxRestartsPerMinute = 3;
 
 } // namespace
@@ -42,6 +44,8 @@ RendererWatch::RendererWatch(QWidget* view, QWebEnginePage* page, QObject* paren
                     onRendererTerminated();
             });
     connect(&m_heartbeat, &QTimer::timeout, this, &RendererWatch::beat);
+    // A coarse timer may beat early enough to put off the finding by a whole beat.
+    m_heartbeat.setTimerType(Qt::PreciseTimer);
     m_heartbeat.start(kHeartbeatMs);
 }
 
