@@ -1,7 +1,7 @@
-// Preview Complete Packet on the test-data record with every form in the packet: the time from the command to the
-// first page of the preview on screen (the preview widget holds its pages and has
-// painted), and the CPU time of the whole process tree over it. The machine may be
-// shared: compare the CPU time too.
+// Preview Complete Packet on the test-data record with every form in the packet: the
+// time from the command to the first page of the preview on screen (print in the
+// preview as painted), and the CPU time of the whole process tree over it. The machine
+// may be shared: compare the CPU time too.
 //
 //   QT_QPA_PLATFORM=offscreen ./bench_preview [rounds]
 #include "bench/BenchPage.h"
@@ -13,6 +13,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QGraphicsView>
+#include <QImage>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QTemporaryDir>
@@ -24,6 +26,23 @@
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// Whether an image holds print: a few hundred dark pixels, where the preview's
+// background, sheets and shadows are all light or mid grey.
+bool hasPrint(const QImage& image)
+{
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            dark += qGray(line[x]) < 64;
+    }
+    return dark > 300;
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -60,16 +79,19 @@ int main(int argc, char* argv[])
     int pages = 0;
     Prompts::setDialogHandler([&](QDialog& dialog) {
         auto* preview = dialog.findChild<QPrintPreviewWidget*>();
-        if (!qobject_cast<QPrintPreviewDialog*>(&dialog) || !preview)
+        auto* sheets = preview ? preview->findChild<QGraphicsView*>() : nullptr;
+        if (!qobject_cast<QPrintPreviewDialog*>(&dialog) || !sheets)
             return false;
-        // Showing the dialog lays out the pages; the first one is on screen once the
-        // widget has painted with pages in it.
+        // The first page is on screen once the preview's view, painted as the screen
+        // would show it, holds the page's print.
         dialog.show();
         QElapsedTimer limit;
         limit.start();
-        while (preview->pageCount() == 0 && limit.elapsed() < 120000)
+        while (limit.elapsed() < 120000) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        preview->repaint();
+            if (preview->pageCount() > 0 && hasPrint(sheets->viewport()->grab().toImage()))
+                break;
+        }
         seconds = double(clock.nsecsElapsed()) / 1e9;
         cpu = ProcessStats::treeCpuSeconds(getpid()) - cpuBefore;
         pages = preview->pageCount();

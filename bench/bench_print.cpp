@@ -41,6 +41,8 @@ QString typeNoteScript(int characters)
     }
     note.value = words.join('').slice(0, %1).replace(/\S*$/, '');
     note.dispatchEvent(new Event('input', { bubbles: true }));
+    // Laid out as the screen shows it before anyone asks for a print.
+    document.body.getBoundingClientRect();
 })();
 )"_s.arg(characters);
 }

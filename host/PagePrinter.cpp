@@ -7,12 +7,17 @@
 #include <QAction>
 #include <QEventLoop>
 #include <QFile>
+#include <QGraphicsItem>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QGuiApplication>
+#include <QList>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPdfDocument>
+#include <QPdfDocumentRenderOptions>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -46,6 +51,91 @@ void preparePrinter(QPrinter& printer)
 {
     printer.setResolution(300);
     printer.setPageLayout(letterLayout());
+}
+
+class PreviewSheet;
+
+// The preview's pages that hold an image, the last drawn first. Only the last few keep
+// theirs, so that paging through a long packet holds a few pages in memory, not all.
+class SheetImages
+{
+public:
+    void used(PreviewSheet* sheet);
+    void forget(PreviewSheet* sheet) { m_recent.removeOne(sheet); }
+
+private:
+    QList<PreviewSheet*> m_recent;
+};
+
+// One page of the PDF over its empty sheet in the preview, rendered when it comes into
+// sight, at the size it is shown, so that it is sharp at any zoom. A page zoomed larger
+// than the screen is rendered only around the part in sight.
+class PreviewSheet : public QGraphicsItem
+{
+public:
+    PreviewSheet(QPdfDocument& document, int index, const QSizeF& paper, SheetImages& images, QGraphicsItem* sheet)
+        : QGraphicsItem(sheet), m_document(document), m_index(index), m_paper(QPointF(), paper), m_images(images)
+    {
+    }
+    ~PreviewSheet() override { m_images.forget(this); }
+    QRectF boundingRect() const override { return m_paper; }
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+    void dropImage() { m_image = QImage(); }
+
+private:
+    QPdfDocument& m_document;
+    const int m_index;
+    const QRectF m_paper;
+    SheetImages& m_images;
+    QImage m_image;
+    // The whole page's size in device pixels that the image was made for, and the part
+    // of the page it holds.
+    QSize m_size;
+    QRect m_part;
+};
+
+void SheetImages::used(PreviewSheet* sheet)
+{
+    m_recent.removeOne(sheet);
+    m_recent.prepend(sheet);
+    while (m_recent.size() > 6)
+        m_recent.takeLast()->dropImage();
+}
+
+void PreviewSheet::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget* widget)
+{
+    const qreal ratio = painter->device()->devicePixelRatio();
+    const QTransform toPixels = painter->worldTransform() * QTransform::fromScale(ratio, ratio);
+    const QRectF mapped = toPixels.mapRect(m_paper);
+    const QPoint corner(qRound(mapped.left()), qRound(mapped.top()));
+    const QRect page(QPoint(), mapped.size().toSize());
+    QRect needed = page;
+    QRect part = page;
+    if (widget && qint64(page.width()) * page.height() > qint64(3000) * 4000) {
+        const QRect sight = QRect(QPoint(), widget->size() * ratio).translated(-corner);
+        needed = sight & page;
+        part = sight.adjusted(-sight.width() / 2, -sight.height() / 2, sight.width() / 2, sight.height() / 2) & page;
+    }
+    if (needed.isEmpty())
+        return;
+    if (m_image.isNull() || m_size != page.size() || !m_part.contains(needed)) {
+        QPdfDocumentRenderOptions options;
+        if (part != page) {
+            options.setScaledSize(page.size());
+            options.setScaledClipRect(part);
+        }
+        m_image = m_document.render(m_index, part.size(), options).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        m_image.setDevicePixelRatio(ratio);
+        m_size = page.size();
+        m_part = part;
+        m_images.used(this);
+    }
+    if (m_image.isNull())
+        return;
+    painter->save();
+    painter->resetTransform();
+    painter->drawImage(QPointF(corner + m_part.topLeft()) / ratio, m_image);
+    painter->restore();
 }
 
 } // namespace
@@ -147,6 +237,11 @@ bool PagePrinter::printOnPrinter(QPrinter& printer, int dotsPerInch)
     QPdfDocument document;
     if (document.load(pdf) != QPdfDocument::Error::None || document.pageCount() < 1)
         return false;
+    return drawPages(printer, document, dotsPerInch);
+}
+
+bool PagePrinter::drawPages(QPrinter& printer, QPdfDocument& document, int dotsPerInch)
+{
     int first = 0;
     int last = document.pageCount() - 1;
     if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
@@ -218,13 +313,70 @@ void PagePrinter::preview()
     Flag busy(m_printing);
     QPrinter printer(QPrinter::HighResolution);
     preparePrinter(printer);
+    // The pages are made once, before the preview opens; the preview draws only the ones
+    // in sight, at the size they are shown. They are made again only when the page setup
+    // changes in the preview.
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath(u"preview.pdf"_s);
+    QPdfDocument document;
+    QPageLayout madeFor;
+    const auto makePages = [&](const QPageLayout& layout) {
+        if (document.pageCount() > 0 && layout.isEquivalentTo(madeFor))
+            return true;
+        document.close();
+        if (!folder.isValid() || !printToPdf(pdf, layout) || document.load(pdf) != QPdfDocument::Error::None
+            || document.pageCount() < 1) {
+            document.close();
+            return false;
+        }
+        madeFor = layout;
+        return true;
+    };
+    if (!makePages(printer.pageLayout())) {
+        Prompts::showMessage(Prompts::Icon::Error, HostTexts::appName(), HostTexts::printFailed());
+        return;
+    }
+    // The preview's pages go with the dialog, before the images they share.
+    SheetImages images;
     QPrintPreviewDialog dialog(&printer, Prompts::owner());
-    // On screen, half the printer's resolution is sharp at any sensible zoom and keeps a
-    // long packet's pages (all held by the preview at once) to a quarter of the memory.
-    // The preview's own Print button asks again, for paper, at full resolution.
-    connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* target) {
+    auto* widget = dialog.findChild<QPrintPreviewWidget*>();
+    QGraphicsView* view = widget ? widget->findChild<QGraphicsView*>() : nullptr;
+    const bool drawnInSight = widget && view && view->scene();
+    if (drawnInSight) {
+        connect(widget, &QPrintPreviewWidget::previewChanged, &dialog, [&] {
+            const QSizeF paper = printer.pageLayout().fullRectPixels(printer.resolution()).size();
+            int index = 0;
+            for (QGraphicsItem* item : view->scene()->items(Qt::AscendingOrder)) {
+                if (item->parentItem())
+                    continue;
+                if (item->childItems().isEmpty())
+                    new PreviewSheet(document, index, paper, images, item);
+                ++index;
+            }
+        });
+    }
+    // On paper (the preview's own Print button) every page is drawn at the printer's
+    // full resolution.
+    connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [&](QPrinter* target) {
+        if (!makePages(target->pageLayout()))
+            return;
         const bool onScreen = target->paintEngine() && target->paintEngine()->type() == QPaintEngine::Picture;
-        printOnPrinter(*target, int(target->resolution()) / (onScreen ? 2 : 1));
+        if (!onScreen) {
+            drawPages(*target, document, int(target->resolution()));
+            return;
+        }
+        if (!drawnInSight) {
+            drawPages(*target, document, int(target->resolution()) / 2);
+            return;
+        }
+        // Empty sheets, one for each page; the pages themselves are drawn over them as
+        // they come into sight.
+        QPainter painter;
+        if (!painter.begin(target))
+            return;
+        for (int index = 1; index < document.pageCount(); ++index)
+            target->newPage();
+        painter.end();
     });
     showWholePage(dialog);
     Prompts::execDialog(dialog);

@@ -7,6 +7,7 @@
 #include <functional>
 
 class QPageLayout;
+class QPdfDocument;
 class QPrinter;
 class QPrintPreviewDialog;
 class RendererWatch;
@@ -49,6 +50,7 @@ signals:
 
 private:
     bool printOnPrinter(QPrinter& printer, int dotsPerInch);
+    bool drawPages(QPrinter& printer, QPdfDocument& document, int dotsPerInch);
     void showWholePage(QPrintPreviewDialog& dialog);
 
     template <typename Job>

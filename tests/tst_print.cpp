@@ -7,6 +7,9 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QGraphicsItem>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -130,6 +133,8 @@ private slots:
     void changedRestrictionPrintsOnEveryForm();
     void preview();
     void previewShowsWholePagesInPlace();
+    void previewDrawsPagesInSight_data();
+    void previewDrawsPagesInSight();
     void noReentry();
     void printWithoutPage();
     void aboutText();
@@ -535,6 +540,89 @@ void TestPrint::previewShowsWholePagesInPlace()
              qPrintable(u"%1,%2"_s.arg(first.x()).arg(first.y())));
     for (int page = 1; page < document.pageCount(); ++page)
         QCOMPARE(inkCorner(page).x(), first.x());
+}
+
+void TestPrint::previewDrawsPagesInSight_data()
+{
+    QTest::addColumn<int>("page"); // from the first, or from the last when negative
+    QTest::addColumn<double>("zoom"); // 0: the whole page, as the preview opens
+
+    QTest::newRow("first page, whole") << 0 << 0.0;
+    QTest::newRow("last page, whole") << -1 << 0.0;
+    QTest::newRow("first page, zoomed far in") << 0 << 4.0;
+}
+
+// The preview draws each page where it is in sight, at the size shown: what the view
+// shows of a page is that page of the printed PDF, not a neighbour, not blank.
+void TestPrint::previewDrawsPagesInSight()
+{
+    QFETCH(int, page);
+    QFETCH(double, zoom);
+    QVERIFY(loadUrl(QUrl::fromLocalFile(QStringLiteral(KESTROVA_BUILD_DIR) + u"/html/kestrova.html"_s)));
+    QVERIFY(m_view->ExecuteScript(u"fillTestData(); preparePrintPacket();"_s));
+    const QString pdf = m_dir.filePath(u"in-sight.pdf"_s);
+    QVERIFY(m_view->host()->printToPdf(pdf));
+    QPdfDocument document;
+    QCOMPARE(document.load(pdf), QPdfDocument::Error::None);
+    QVERIFY(document.pageCount() > 2);
+    const int index = page < 0 ? document.pageCount() + page : page;
+
+    QImage shown;
+    QRect sheet; // the page's place in the view
+    Prompts::setDialogHandler([&](QDialog& dialog) {
+        auto* previewDialog = qobject_cast<QPrintPreviewDialog*>(&dialog);
+        auto* widget = dialog.findChild<QPrintPreviewWidget*>();
+        auto* view = widget ? widget->findChild<QGraphicsView*>() : nullptr;
+        if (!previewDialog || !view)
+            return false;
+        previewDialog->show();
+        if (zoom > 0)
+            widget->setZoomFactor(zoom);
+        widget->setCurrentPage(index + 1);
+        QList<QGraphicsItem*> pages;
+        for (QGraphicsItem* item : view->scene()->items(Qt::AscendingOrder)) {
+            if (!item->parentItem())
+                pages.append(item);
+        }
+        if (pages.size() != document.pageCount())
+            return false;
+        const QPageLayout layout = previewDialog->printer()->pageLayout();
+        const QRectF paper(QPointF(), layout.fullRectPixels(previewDialog->printer()->resolution()).size());
+        sheet = view->mapFromScene(pages.at(index)->mapToScene(paper)).boundingRect();
+        shown = view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        return false;
+    });
+    m_view->Post([view = m_view.get()] { view->OnCommand(ID_FILE_PREVIEW_PACKET); });
+    QVERIFY(waitUntil([&] { return m_view->IsIdle(); }));
+    QVERIFY(!shown.isNull());
+    const QRect inSight = sheet & shown.rect();
+    QVERIFY2(inSight.width() > 100 && inSight.height() > 100, qPrintable(u"%1x%2"_s.arg(inSight.width()).arg(inSight.height())));
+
+    // How far the view is from a page of the PDF drawn at the same size (or from an
+    // empty sheet, for -1), where the view shows it: the mean difference of grey, 0 to
+    // 255, both seen as if the page were 120 pixels wide, so that a pixel's shift in
+    // placing the page does not count.
+    const QSize coarse = (QSizeF(inSight.size()) * (120.0 / sheet.width())).toSize();
+    const QImage seen = shown.copy(inSight).scaled(coarse, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const auto distance = [&](int other) {
+        QImage drawn(sheet.size(), QImage::Format_RGB32);
+        drawn.fill(Qt::white);
+        if (other >= 0)
+            QPainter(&drawn).drawImage(0, 0, document.render(other, sheet.size()));
+        const QImage expected = drawn.copy(inSight.translated(-sheet.topLeft()))
+                                    .scaled(coarse, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        double sum = 0;
+        for (int y = 0; y < coarse.height(); ++y) {
+            for (int x = 0; x < coarse.width(); ++x)
+                sum += std::abs(qGray(seen.pixel(x, y)) - qGray(expected.pixel(x, y)));
+        }
+        return sum / (double(coarse.width()) * coarse.height());
+    };
+    const double own = distance(index);
+    const double neighbour = distance(index == 0 ? 1 : index - 1);
+    const double empty = distance(-1);
+    QVERIFY2(own * 3 < neighbour && own * 3 < empty,
+             qPrintable(u"%1 against %2 and %3"_s.arg(own).arg(neighbour).arg(empty)));
 }
 
 void TestPrint::noReentry()

@@ -555,6 +555,16 @@
         return (next ? top(next) : end(block)) - top(block);
     }
 
+    // The one range the measures use. The page keeps every range it has made up to date
+    // through each change to the page until the range is collected, so that a range per
+    // piece of a long text makes each change cost more than the last.
+    let range = null;
+    function textRange() {
+        if (!range)
+            range = document.createRange();
+        return range;
+    }
+
     // How much of `text` the value can show with the row within `limit`, its height
     // counted as `height(row)`; leaves that much in the value. The text is laid out
     // once in a window a little longer than the last piece (`hint`), and
@@ -574,7 +584,7 @@
             }
             const shown = text.slice(0, reach);
             const node = value.firstChild;
-            const range = document.createRange();
+            const range = textRange();
             range.selectNodeContents(value);
             const bound = range.getBoundingClientRect().bottom - over;
             let n = cutText(shown, function (length) {
@@ -611,8 +621,8 @@
     // each text, as much as fits within `first` (or within `limit` when nothing
     // does), and rows after it carry on with the rest under the field's label and
     // "(continued)", each within `limit`. The pieces of a text join up to the text.
-    // Returns the rows, with their heights as measured as `heights`, or null, with
-    // the row as it was, when it cannot be split.
+    // Returns the rows, with their heights as measured as `heights` (as blocks) and
+    // `boxes` (their own), or null, with the row as it was, when it cannot be split.
     //
     // The pieces are measured one at a time in a probe of the row's width whose
     // layout is contained, so that each measure costs the piece, not the form: the
@@ -640,13 +650,20 @@
         function height(part) {
             return end(part) - top(part) + margins;
         }
+        // The row goes back with its first piece; the rows after it stay out of the
+        // page until the sheets are made (see attachParts).
         function done(result) {
             parent.removeChild(probe);
-            parts.forEach(function (part) { parent.insertBefore(part, place); });
+            parent.insertBefore(row, place);
             return result;
         }
         const parts = [row];
         parts.heights = [];
+        parts.boxes = [];
+        function measured(part) {
+            parts.heights.push(height(part));
+            parts.boxes.push(part.getBoundingClientRect().height);
+        }
         function undo() {
             parts.splice(1);
             values.forEach(function (value, i) { value.textContent = texts[i]; });
@@ -658,7 +675,7 @@
             taken = fill(row, values, texts, limit, height, 0);
         if (!sum(taken))
             return undo();
-        parts.heights.push(height(row));
+        measured(row);
         const rest = texts.map(function (text, i) { return text.slice(taken[i]); });
         while (rest.some(Boolean)) {
             const more = el('div', 'p-row');
@@ -681,11 +698,24 @@
             taken = fill(more, moreValues, carried.map(function (i) { return rest[i]; }), limit, height, sum(taken));
             if (!sum(taken))
                 return undo();
-            parts.heights.push(height(more));
+            measured(more);
             carried.forEach(function (i, k) { rest[i] = rest[i].slice(taken[k]); });
         }
         probe.textContent = '';
         return done(parts);
+    }
+
+    // Puts the rows split off a long text back in the page after the rows before them.
+    // Until then they are laid out only in the probe and on their sheets: laid out
+    // among the forms being measured they would cost another layout of the whole text
+    // at the next measure.
+    function attachParts(form) {
+        form.sections.forEach(function (section) {
+            section.blocks.forEach(function (block, b) {
+                if (b > 0 && !block.parentNode)
+                    section.blocks[b - 1].after(block);
+            });
+        });
     }
 
     // The room left on the sheet where block b of a form's unit u would start.
@@ -707,7 +737,7 @@
     // A block taller than a sheet can hold cannot be packed. When it is a row whose
     // height comes from typed text (a long note), it is split into parts that each
     // fit, the first one in the room left where it starts.
-    function splitLongTexts(form, units, capacity, shortened) {
+    function splitLongTexts(form, units, capacity, shortened, sizes) {
         for (let u = 0; u < units.length; ++u) {
             for (let b = 0; units[u].section && b < units[u].blocks.length; ++b) {
                 const unit = units[u];
@@ -722,6 +752,7 @@
                 // The pieces' heights come from the probe: measuring the form again would
                 // lay out the whole text once more.
                 Array.prototype.splice.apply(unit.section.blocks, [b, 1].concat(parts));
+                parts.forEach(function (part, i) { sizes.set(part, parts.boxes[i]); });
                 unit.height += sum(parts.heights) - unit.blocks[b];
                 Array.prototype.splice.apply(unit.blocks, [b, 1].concat(parts.heights));
                 Array.prototype.splice.apply(unit.keep, [b, 1].concat(parts.map(function () { return false; })));
@@ -750,6 +781,8 @@
         // sheet, so that the whole of it is laid out only in its pieces; any that is
         // not split gets its whole text back, and its form is measured again.
         const shortened = new Map();
+        // The rows split off long texts, with their heights as the probe measured them.
+        const sizes = new Map();
         if (capacity > 0) {
             Array.prototype.forEach.call(measuring.querySelectorAll('.p-value'), function (value) {
                 const text = value.textContent;
@@ -762,7 +795,7 @@
         const units = laid.map(function (form) {
             if (!(capacity > 0))
                 return measure(form);
-            const split = splitLongTexts(form, measure(form), capacity, shortened);
+            const split = splitLongTexts(form, measure(form), capacity, shortened, sizes);
             let whole = false;
             shortened.forEach(function (text, value) {
                 if (form.article.contains(value)) {
@@ -771,7 +804,10 @@
                     whole = true;
                 }
             });
-            return whole ? measure(form) : split;
+            if (!whole)
+                return split;
+            attachParts(form);
+            return measure(form);
         });
         target.removeChild(measuring);
         const sheets = capacity > 0 ? paginate(units, capacity) : null;
@@ -814,10 +850,18 @@
             target.appendChild(sheet);
         });
         // What the engine laid out must match what was measured: a sheet whose
-        // content runs past its body would overlap the footer.
+        // content runs past its body would overlap the footer. The pieces of long
+        // texts stand in at the heights the probe measured, unlaid: laying their text
+        // out again here would double the work for a long text. The print copy lays
+        // them out in full.
+        sizes.forEach(function (height, row) {
+            row.style.contentVisibility = 'auto';
+            row.style.containIntrinsicSize = '0 ' + height + 'px';
+        });
         const overflows = Array.prototype.some.call(target.querySelectorAll('.p-sheet-body'), function (body) {
             return body.scrollHeight > body.clientHeight + 1;
         });
+        sizes.forEach(function (height, row) { row.removeAttribute('style'); });
         if (overflows) {
             target.textContent = '';
             return false;
