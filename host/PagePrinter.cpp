@@ -208,8 +208,12 @@ bool PagePrinter::printToPdf(const QString& filePath, const QPageLayout& layout)
     });
     const auto waitFor = [&](const bool& done) {
         m_watch.beginWait(HostTexts::preparingPrint());
-        while (!done && !lost)
-            loop.exec(); // the user's input is held meanwhile
+        // The user's input is held meanwhile; a loop that will not run (the
+        // application is quitting) ends the wait rather than spinning.
+        while (!done && !lost) {
+            if (loop.exec() < 0)
+                break;
+        }
         m_watch.endWait();
     };
     page->load(QUrl::fromLocalFile(copy.fileName()));
