@@ -2,9 +2,14 @@
 
 #include "desk/DueListsWindow.h"
 #include "desk/RecordsDesk.h"
+#include "host/PagePrinter.h"
+#include "host/Prompts.h"
+#include "host/WebHost.h"
 #include "storage/RecordIndex.h"
 #include "storage/TextFiles.h"
 #include "view/CKestrovaView.h"
+
+#include <QPointer>
 
 using namespace Qt::StringLiterals;
 
@@ -18,6 +23,22 @@ void CMainFrame::showDueLists()
             m_view->Post([view = m_view, path] { view->OpenRecordFile(path); });
             activateWindow();
         });
+        // The list prints through the forms' printer, from a page of its own; the print
+        // dialog and any message belong to the list's window while it prints.
+        connect(m_dueLists, &DueListsWindow::printRequested, this, [this](bool preview) {
+            const QPointer<QWidget> owner = Prompts::owner();
+            Prompts::setOwner(m_dueLists);
+            const QPointer<DueListsWindow> window = m_dueLists;
+            const PagePrinter::DocumentBuilder build = [window](const QPageLayout& layout) {
+                return window ? window->printHtml(layout) : QString();
+            };
+            PagePrinter& printer = m_view->host()->printer();
+            if (preview)
+                printer.previewDocument(build);
+            else
+                printer.printDocument(build);
+            Prompts::setOwner(owner);
+        });
         connect(m_dueLists, &DueListsWindow::markReportedRequested, this, [this, index](const QString& path) {
             m_view->Post([this, index, path] {
                 if (m_view->MarkReportedToRegistry(path))
@@ -28,6 +49,8 @@ void CMainFrame::showDueLists()
     m_dueLists->show();
     m_dueLists->raise();
     m_dueLists->activateWindow();
+    // A shared folder changed from another computer raises no watcher event: look again.
+    index->rescan();
 }
 
 DueListsWindow* CMainFrame::dueLists() const

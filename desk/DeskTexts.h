@@ -139,6 +139,21 @@ inline QString worksheetUnreadable()
 inline QString copyButton() { return QStringLiteral("Copy"); }
 inline QString markReportedButton() { return QStringLiteral("Mark Reported"); }
 inline QString exportFailed() { return QStringLiteral("Could not export the list:\n\n%1"); }
+inline QString printButton() { return QStringLiteral("&Print..."); }
+inline QString previewButton() { return QStringLiteral("Print Pre&view..."); }
+inline QString printedLine() { return QStringLiteral("Printed %1"); }
+inline QString withinRange() { return QStringLiteral("Due within %1 days: %2 through %3"); }
+inline QString chosenRange() { return QStringLiteral("Due from %1 through %2"); }
+inline QString registryRange()
+{
+    return QStringLiteral("Every DOT exam not marked reported to the National Registry, as of %1");
+}
+inline QString sortedLine() { return QStringLiteral("Sorted by %1, %2"); }
+inline QString ascending() { return QStringLiteral("ascending"); }
+inline QString descending() { return QStringLiteral("descending"); }
+inline QString overdueMark() { return QStringLiteral("Overdue: %1"); }
+inline QString printNothing() { return QStringLiteral("Nothing is due in this list."); }
+inline QString pageOf() { return QStringLiteral("Page %1 of %2"); }
 
 inline QStringList certificateColumns()
 {

@@ -13,7 +13,9 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPageLayout>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -79,12 +81,16 @@ DueListsWindow::DueListsWindow(RecordIndex* index, QWidget* parent)
 
     auto* open = new QPushButton(DeskTexts::openRecordButton(), this);
     auto* exportCsvButton = new QPushButton(DeskTexts::exportButton(), this);
+    auto* printButton = new QPushButton(DeskTexts::printButton(), this);
+    auto* previewButton = new QPushButton(DeskTexts::previewButton(), this);
     auto* close = new QPushButton(DeskTexts::closeButton(), this);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(m_status, 1);
     bottom->addWidget(m_worksheet);
     bottom->addWidget(open);
     bottom->addWidget(exportCsvButton);
+    bottom->addWidget(previewButton);
+    bottom->addWidget(printButton);
     bottom->addWidget(close);
 
     auto* layout = new QVBoxLayout(this);
@@ -100,12 +106,21 @@ DueListsWindow::DueListsWindow(RecordIndex* index, QWidget* parent)
     connect(m_withinBox, &QComboBox::currentIndexChanged, this, &DueListsWindow::rangeChanged);
     connect(m_from, &QDateEdit::dateChanged, this, [this] { refresh(); });
     connect(m_to, &QDateEdit::dateChanged, this, [this] { refresh(); });
-    connect(refreshButton, &QPushButton::clicked, this, [this] { refresh(); });
+    connect(refreshButton, &QPushButton::clicked, this, [this] {
+        refresh();
+        if (m_index)
+            m_index->rescan(); // its end refreshes the list again
+    });
     connect(m_table, &QTableView::activated, this, &DueListsWindow::openCurrent);
     connect(open, &QPushButton::clicked, this, &DueListsWindow::openCurrent);
     connect(m_worksheet, &QPushButton::clicked, this, &DueListsWindow::showWorksheet);
     connect(exportCsvButton, &QPushButton::clicked, this, &DueListsWindow::exportAsked);
     connect(close, &QPushButton::clicked, this, &QWidget::close);
+    connect(printButton, &QPushButton::clicked, this, [this] { emit printRequested(false); });
+    connect(previewButton, &QPushButton::clicked, this, [this] { emit printRequested(true); });
+    // Ctrl+P here prints the list, as it prints the form in the main window.
+    auto* printKey = new QShortcut(QKeySequence(QKeySequence::Print), this);
+    connect(printKey, &QShortcut::activated, this, [this] { emit printRequested(false); });
     if (m_index)
         connect(m_index, &RecordIndex::scanFinished, this, [this] { refresh(); });
     rangeChanged();
@@ -226,4 +241,47 @@ void DueListsWindow::exportAsked()
     QString error;
     if (!exportCsv(path, &error))
         QMessageBox::critical(this, windowTitle(), DeskTexts::exportFailed().arg(error));
+}
+
+DueListPrint::Content DueListsWindow::printContent() const
+{
+    const auto list = m_model->list();
+    const QDateTime now = (m_now.isValid() ? m_now : QDateTime::currentDateTime()).toLocalTime();
+    DueListPrint::Content content;
+    content.title = DeskTexts::listNames().value(int(list));
+    const QString from = m_from->date().toString(DeskTexts::dateFormat());
+    const QString to = m_to->date().toString(DeskTexts::dateFormat());
+    const int days = kWithinDays[qBound(0, m_withinBox->currentIndex(), 3)];
+    if (list == DueListModel::List::RegistryReports)
+        content.about << DeskTexts::registryRange().arg(now.toString(DeskTexts::deadlineFormat()));
+    else if (days > 0)
+        content.about << DeskTexts::withinRange().arg(days).arg(from, to);
+    else
+        content.about << DeskTexts::chosenRange().arg(from, to);
+    const QHeaderView* header = m_table->horizontalHeader();
+    QString line = DeskTexts::countLine().arg(m_proxy->rowCount());
+    if (header->sortIndicatorSection() >= 0 && header->sortIndicatorSection() < m_proxy->columnCount()) {
+        line += QStringLiteral(" \u00b7 ")
+                + DeskTexts::sortedLine().arg(
+                    m_proxy->headerData(header->sortIndicatorSection(), Qt::Horizontal).toString(),
+                    header->sortIndicatorOrder() == Qt::AscendingOrder ? DeskTexts::ascending() : DeskTexts::descending());
+    }
+    content.about << line << DeskTexts::printedLine().arg(now.toString(DeskTexts::deadlineFormat()));
+    for (int column = 0; column < m_proxy->columnCount(); ++column)
+        content.header << m_proxy->headerData(column, Qt::Horizontal).toString();
+    for (int row = 0; row < m_proxy->rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < m_proxy->columnCount(); ++column)
+            cells << m_proxy->data(m_proxy->index(row, column)).toString();
+        content.rows << cells;
+        const int source = m_proxy->mapToSource(m_proxy->index(row, 0)).row();
+        content.overdue << m_model->entries().value(source).overdue;
+    }
+    return content;
+}
+
+QString DueListsWindow::printHtml(const QPageLayout& layout) const
+{
+    // The engine lays pages out at 96 CSS pixels to the inch.
+    return DueListPrint::html(printContent(), layout.paintRect(QPageLayout::Point).size() * (96.0 / 72.0));
 }

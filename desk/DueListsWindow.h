@@ -1,6 +1,7 @@
 #pragma once
 
 #include "desk/DueListModel.h"
+#include "desk/DueListPrint.h"
 
 #include <QDateTime>
 #include <QWidget>
@@ -10,6 +11,7 @@
 class QComboBox;
 class QDateEdit;
 class QLabel;
+class QPageLayout;
 class QPushButton;
 class QSortFilterProxyModel;
 class QTableView;
@@ -17,7 +19,8 @@ class RecordIndex;
 
 // Tools > Due Lists: certificates expiring, Registry reports owed, follow-ups due, from
 // the records index, in a sortable table. Enter (or Open Record) asks the window to
-// open the chosen record the way File > Open does; the list can be exported as CSV.
+// open the chosen record the way File > Open does; the list can be exported as CSV or
+// printed (Print asks its owner, which holds the printer, with printRequested).
 class DueListsWindow : public QWidget
 {
     Q_OBJECT
@@ -39,11 +42,17 @@ public:
     bool exportCsv(const QString& path, QString* error = nullptr) const;
     // Asks where to write the CSV file (a file dialog unless a test sets another).
     std::function<QString(QWidget* parent, const QString& proposed)> askCsvPath;
+    // The list as shown, sorted as shown, with its heading: what a print of it holds.
+    DueListPrint::Content printContent() const;
+    // That, as a document for sheets of this layout.
+    QString printHtml(const QPageLayout& layout) const;
 
 signals:
     void openRequested(const QString& path);
     // From the Registry worksheet: record the report in that record.
     void markReportedRequested(const QString& path);
+    // Print (with the print dialog) or preview the list.
+    void printRequested(bool preview);
 
 private:
     void openCurrent();

@@ -43,6 +43,8 @@ void RecordsDesk::showFindRecord()
     dialog->raise();
     dialog->activateWindow();
     dialog->startSearch();
+    // A shared folder changed from another computer raises no watcher event: look again.
+    m_index->rescan();
 }
 
 void RecordsDesk::recordUsed(const QString& path)

@@ -73,7 +73,9 @@ bool PagePrinter::printToPdf(const QString& filePath, const QPageLayout& layout)
 {
     QString html;
     QUrl address;
-    if (!readPage || !readPage(html, address))
+    if (m_document)
+        html = m_document(layout);
+    else if (!readPage || !readPage(html, address))
         return false;
     // Relative addresses (the style sheet) resolve as on the form. The base goes first
     // in the head, before any policy of the page's that would refuse it.
@@ -124,7 +126,8 @@ bool PagePrinter::printToPdf(const QString& filePath, const QPageLayout& layout)
     waitFor(loaded);
     if (loadOk && !lost) {
         page->printToPdf(filePath, layout);
-        emit printingCopy();
+        if (!m_document)
+            emit printingCopy();
         waitFor(finished);
     }
     // The page goes before its profile.
@@ -225,4 +228,32 @@ void PagePrinter::preview()
     });
     showWholePage(dialog);
     Prompts::execDialog(dialog);
+}
+
+template <typename Job>
+auto PagePrinter::withDocument(const DocumentBuilder& build, Job job)
+{
+    m_document = build;
+    const auto back = qScopeGuard([this] { m_document = nullptr; });
+    return job();
+}
+
+void PagePrinter::printDocument(const DocumentBuilder& build)
+{
+    if (!m_printing)
+        withDocument(build, [this] { print(); });
+}
+
+void PagePrinter::previewDocument(const DocumentBuilder& build)
+{
+    if (!m_printing)
+        withDocument(build, [this] { preview(); });
+}
+
+bool PagePrinter::printDocumentToPdf(const DocumentBuilder& build, const QString& filePath, const QPageLayout& layout)
+{
+    if (m_printing)
+        return false;
+    Flag busy(m_printing);
+    return withDocument(build, [&] { return printToPdf(filePath, layout); });
 }

@@ -35,6 +35,13 @@ public:
     bool printToPdf(const QString& filePath);
     bool printToPdf(const QString& filePath, const QPageLayout& layout);
 
+    // A document of its own (a list, say) instead of the form: markup built for the paper
+    // chosen, printed, previewed or written as PDF the same way, from a page of its own.
+    using DocumentBuilder = std::function<QString(const QPageLayout& layout)>;
+    void printDocument(const DocumentBuilder& build);
+    void previewDocument(const DocumentBuilder& build);
+    bool printDocumentToPdf(const DocumentBuilder& build, const QString& filePath, const QPageLayout& layout);
+
 signals:
     // The copy of the form made for a print job is being printed; the form itself is
     // no longer needed by the job.
@@ -44,6 +51,10 @@ private:
     bool printOnPrinter(QPrinter& printer, int dotsPerInch);
     void showWholePage(QPrintPreviewDialog& dialog);
 
+    template <typename Job>
+    auto withDocument(const DocumentBuilder& build, Job job);
+
     RendererWatch& m_watch;
     bool m_printing = false;
+    DocumentBuilder m_document;
 };

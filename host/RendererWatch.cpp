@@ -92,7 +92,9 @@ void RendererWatch::waitPatiently(QEventLoop& loop, const bool& done, int askAft
         if (now >= kBusyAfterMs)
             showBusy(HostTexts::formBusy());
         step.start(int((now < kBusyAfterMs ? std::min<qint64>(kBusyAfterMs, askAt) : askAt) - now));
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        // A loop that will not run (the application is on its way out) would spin here.
+        if (loop.exec(QEventLoop::ExcludeUserInputEvents) < 0)
+            break;
     }
     disconnect(terminated);
     endWait();

@@ -461,3 +461,8 @@ bool WebHost::printToPdf(const QString& filePath, const QPageLayout& layout)
 {
     return d->printer->printToPdf(filePath, layout);
 }
+
+PagePrinter& WebHost::printer() const
+{
+    return *d->printer;
+}

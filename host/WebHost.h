@@ -11,6 +11,7 @@
 
 class QWidget;
 class QPageLayout;
+class PagePrinter;
 
 // The page as the view sees it. It shows the page, reports each navigation before it
 // happens and each finished document, runs script to its end and moves text through
@@ -56,6 +57,8 @@ public:
     // paper unless a layout is given.
     bool printToPdf(const QString& filePath);
     bool printToPdf(const QString& filePath, const QPageLayout& layout);
+    // The printer, for documents of their own (a list) printed as the form is.
+    PagePrinter& printer() const;
 
     // Called for each navigation of the page or its frames, and for the first
     // navigation of a window the page tries to open; returns true to cancel it.

@@ -23,6 +23,13 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <future>
+#include <optional>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -31,6 +38,7 @@ namespace {
 // Raised whenever the tables change; an index of another schema is rebuilt.
 constexpr int SchemaVersion = 1;
 constexpr int FilesPerCommit = 500;
+constexpr int FilesPerBatch = 100;
 constexpr int ScanDelayMs = 700;
 
 const QString RecordColumns = u"path, size, mtime, state, last_name, first_name, middle, dob, phone, employee_id, "
@@ -62,21 +70,47 @@ struct Listed {
     qint64 mtimeMs = 0;
 };
 
+// One stat call a file: the listing of a large folder is mostly these calls.
 bool stat(const fs::path& file, Listed& out)
 {
-    std::error_code error;
-    const fs::file_status status = fs::status(file, error);
-    if (error || !fs::exists(status))
+    struct ::stat info {};
+    if (::stat(file.c_str(), &info) != 0)
         return false;
     out.path = QDir::fromNativeSeparators(QString::fromStdU16String(file.u16string()));
-    out.regular = fs::is_regular_file(status);
-    out.size = out.regular ? qint64(fs::file_size(file, error)) : 0;
-    const auto written = fs::last_write_time(file, error);
-    out.mtimeMs = error ? 0
-                        : qint64(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                     std::chrono::file_clock::to_sys(written).time_since_epoch())
-                                     .count());
+    out.regular = S_ISREG(info.st_mode);
+    out.size = out.regular ? qint64(info.st_size) : 0;
+    out.mtimeMs = qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
     return true;
+}
+
+// Reads up to limit + 1 bytes of the file into buffer, so that a file grown past the
+// limit since it was listed shows as too large. Returns the bytes read, or -1.
+qint64 readFile(const fs::path& file, qint64 expectedSize, qint64 limit, QByteArray& buffer)
+{
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); // a pipe put here since the listing never waits
+    if (fd < 0)
+        return -1;
+    buffer.resize(qsizetype(qMin(expectedSize, limit)) + 1);
+    qint64 total = 0;
+    for (;;) {
+        if (total == buffer.size()) {
+            if (total > limit)
+                break;
+            buffer.resize(qsizetype(qMin<qint64>(total * 2, limit + 1)));
+        }
+        const ssize_t n = ::read(fd, buffer.data() + total, size_t(buffer.size() - total));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            total = -1;
+            break;
+        }
+        if (n == 0)
+            break;
+        total += n;
+    }
+    ::close(fd);
+    return total;
 }
 
 bool isRecordName(const fs::path& file)
@@ -184,8 +218,11 @@ private:
     bool openDatabase(bool& damaged);
     bool createSchema();
     void setAside();
+    // Reads and parses one listed file; safe on any thread. Empty when the file is gone.
+    static std::optional<IndexedRecord> readEntry(const Listed& info, QByteArray& buffer);
     // Indexes one file of the folder; false when it is gone (deleted meanwhile).
     bool indexFile(const Listed& info, bool known = true);
+    void store(const IndexedRecord& entry, bool known);
     void removeEntry(const QString& path);
     void prepareStatements();
     template<typename F>
@@ -331,7 +368,7 @@ void RecordIndex::Worker::removeEntry(const QString& path)
     m_removeRecord->exec();
 }
 
-bool RecordIndex::Worker::indexFile(const Listed& info, bool known)
+std::optional<IndexedRecord> RecordIndex::Worker::readEntry(const Listed& info, QByteArray& buffer)
 {
     const QString& path = info.path;
     IndexedRecord entry;
@@ -347,26 +384,33 @@ bool RecordIndex::Worker::indexFile(const Listed& info, bool known)
     } else if (entry.size > TextFiles::MaxFileSize) {
         entry.state = IndexedRecord::State::TooLarge;
     } else {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            if (!QFileInfo::exists(path)) {
-                removeEntry(path);
-                return false;
-            }
+        const qint64 read = readFile(fs::path(path.toStdU16String()), entry.size, TextFiles::MaxFileSize, buffer);
+        if (read < 0 && !QFileInfo::exists(path))
+            return std::nullopt;
+        if (read < 0)
             entry.state = IndexedRecord::State::Unreadable;
-        } else {
-            // The size may have changed since the listing: read what is there, up to the limit.
-            m_buffer.resize(qsizetype(qMin<qint64>(qMax<qint64>(file.size(), entry.size), TextFiles::MaxFileSize)) + 1);
-            const qint64 read = file.read(m_buffer.data(), m_buffer.size());
-            if (read < 0)
-                entry.state = IndexedRecord::State::Unreadable;
-            else if (read > TextFiles::MaxFileSize)
-                entry.state = IndexedRecord::State::TooLarge;
-            else if (!ReadRecordFacts(QByteArrayView(m_buffer.constData(), read), entry.summary))
-                entry.state = IndexedRecord::State::NotARecord;
-        }
+        else if (read > TextFiles::MaxFileSize)
+            entry.state = IndexedRecord::State::TooLarge;
+        else if (!ReadRecordFacts(QByteArrayView(buffer.constData(), read), entry.summary))
+            entry.state = IndexedRecord::State::NotARecord;
     }
+    return entry;
+}
 
+bool RecordIndex::Worker::indexFile(const Listed& info, bool known)
+{
+    const std::optional<IndexedRecord> entry = readEntry(info, m_buffer);
+    if (!entry) {
+        removeEntry(info.path);
+        return false;
+    }
+    store(*entry, known);
+    return true;
+}
+
+void RecordIndex::Worker::store(const IndexedRecord& entry, bool known)
+{
+    const QString& path = entry.path;
     if (known)
         removeEntry(path);
     QSqlQuery& q = *m_insertRecord;
@@ -384,7 +428,7 @@ bool RecordIndex::Worker::indexFile(const Listed& info, bool known)
                                   QVariant(names.toCaseFolded()), QVariant(s.employer.toCaseFolded())})
         q.addBindValue(value);
     if (!q.exec())
-        return true;
+        return;
     if (entry.state == IndexedRecord::State::Record) {
         const QVariant id = q.lastInsertId();
         QSqlQuery& text = *m_insertText;
@@ -393,7 +437,6 @@ bool RecordIndex::Worker::indexFile(const Listed& info, bool known)
         text.addBindValue(s.employer);
         text.exec();
     }
-    return true;
 }
 
 void RecordIndex::Worker::scan(const QString& folder)
@@ -439,17 +482,38 @@ void RecordIndex::Worker::scan(const QString& folder)
         if (!present.contains(k.key()))
             removeEntry(k.key());
     }
-    for (const Listed& file : std::as_const(changed)) {
-        if (stop)
-            break;
-        indexFile(file, known.contains(file.path));
-        ++done;
-        if (done % FilesPerCommit == 0) {
-            db.commit();
-            db.transaction();
-            tellOwner([owner = m_owner, done, total] { emit owner->progress(done, total); });
+    // The files are read and parsed on a second thread, a batch ahead of the writes:
+    // on a first index the reading and the database cost about the same.
+    const auto readBatch = [this, &changed](int from) {
+        QByteArray buffer;
+        std::vector<std::optional<IndexedRecord>> batch;
+        for (int i = from; i < qMin(from + FilesPerBatch, int(changed.size())) && !stop; ++i)
+            batch.push_back(readEntry(changed.at(i), buffer));
+        return batch;
+    };
+    std::future<std::vector<std::optional<IndexedRecord>>> next;
+    if (total > 0)
+        next = std::async(std::launch::async, readBatch, 0);
+    for (int from = 0; from < total && !stop; from += FilesPerBatch) {
+        const std::vector<std::optional<IndexedRecord>> batch = next.get();
+        if (from + FilesPerBatch < total)
+            next = std::async(std::launch::async, readBatch, from + FilesPerBatch);
+        for (size_t i = 0; i < batch.size(); ++i) {
+            const QString& path = changed.at(from + int(i)).path;
+            if (batch[i])
+                store(*batch[i], known.contains(path));
+            else
+                removeEntry(path);
+            ++done;
+            if (done % FilesPerCommit == 0) {
+                db.commit();
+                db.transaction();
+                tellOwner([owner = m_owner, done, total] { emit owner->progress(done, total); });
+            }
         }
     }
+    if (next.valid())
+        next.wait();
     db.commit();
     tellOwner([owner = m_owner, done, total] {
         if (total > 0)

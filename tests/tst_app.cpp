@@ -2,6 +2,8 @@
 
 #include "app/CKestrovaApp.h"
 #include "app/CMainFrame.h"
+#include "desk/DeskTexts.h"
+#include "desk/DueListsWindow.h"
 #include "host/Prompts.h"
 #include "tests/EngineTest.h"
 #include "view/CKestrovaView.h"
@@ -10,8 +12,12 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QProcess>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QWindow>
 #include <QtTest>
@@ -36,6 +42,7 @@ private slots:
     void engineThatCannotStart();
     void missingPageNamesItsPath();
     void exitAsksNothing();
+    void dueListPrintsBesideTheForm();
     void versionAndHelpPrintWithoutDisplay();
 
 private:
@@ -267,6 +274,59 @@ void TestApp::exitAsksNothing()
     QVERIFY(!frame->isVisible());
     QVERIFY(Prompts::shownMessages().isEmpty());
     QVERIFY(Prompts::fileRequests().isEmpty());
+    app.ExitInstance(0);
+}
+
+// Print in the Due Lists window asks with the print dialog over that window and prints
+// the list through the forms' printer, leaving the form as it was.
+void TestApp::dueListPrintsBesideTheForm()
+{
+    if (QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty())
+        QSKIP("pdftotext (poppler-utils) is needed");
+    CKestrovaApp app;
+    QVERIFY(app.InitInstance({u"kestrova"_s}));
+    CMainFrame* frame = app.MainFrame();
+    QSignalSpy loaded(app.View()->host(), &WebHost::documentComplete);
+    QVERIFY(loaded.wait(60000));
+    QVERIFY(EngineTest::waitUntil([&] { return app.View()->IsIdle(); }));
+    QVERIFY(app.View()->ExecuteScript(u"fillTestData();"_s));
+    QVERIFY(EngineTest::waitUntil([&] { return app.View()->IsIdle(); }));
+    const QString title = frame->windowTitle();
+    const qsizetype loads = loaded.size();
+
+    frame->showDueLists();
+    DueListsWindow* window = frame->dueLists();
+    const QString pdf = m_data.filePath(u"due-list.pdf"_s);
+    QList<QWidget*> owners;
+    Prompts::setDialogHandler([&](QDialog& dialog) {
+        auto* printDialog = qobject_cast<QPrintDialog*>(&dialog);
+        if (!printDialog)
+            return false;
+        owners << dialog.parentWidget();
+        printDialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+        printDialog->printer()->setOutputFileName(pdf);
+        return true;
+    });
+    QPushButton* print = nullptr;
+    for (QPushButton* button : window->findChildren<QPushButton*>()) {
+        if (button->text() == DeskTexts::printButton())
+            print = button;
+    }
+    QVERIFY(print);
+    print->click();
+    QCOMPARE(owners, QList<QWidget*>{window});
+    QCOMPARE(Prompts::owner(), frame);
+    QVERIFY(Prompts::shownMessages().isEmpty());
+    QProcess text;
+    text.start(u"pdftotext"_s, {pdf, u"-"_s});
+    QVERIFY(text.waitForFinished(60000));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput()).simplified();
+    QVERIFY2(printed.contains(DeskTexts::listNames().constFirst()) && printed.contains(DeskTexts::printNothing())
+                 && printed.contains(u"Page 1 of 1"_s),
+             qPrintable(printed));
+    QVERIFY(EngineTest::waitUntil([&] { return app.View()->IsIdle(); }));
+    QCOMPARE(frame->windowTitle(), title);
+    QCOMPARE(loaded.size(), loads);
     app.ExitInstance(0);
 }
 

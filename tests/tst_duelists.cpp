@@ -1,6 +1,7 @@
 // The due lists over a records folder read by the records index: a table of generated
 // records around each boundary (the last day of a range, the Registry deadline at local
-// midnight, an exam without an expiry, a renewed certificate, a file that is no record).
+// midnight, an exam without an expiry, a renewed certificate, a file that is no record),
+// and a list printed through the forms' printer.
 
 #include "desk/DueListModel.h"
 #include "desk/DueListsWindow.h"
@@ -9,9 +10,15 @@
 #include "storage/RegistryDeadline.h"
 #include "storage/RegistryWorksheet.h"
 #include "storage/TextFiles.h"
+#include "host/PagePrinter.h"
+#include "host/WebHost.h"
+#include "tests/EngineTest.h"
 
 #include <QHeaderView>
 #include <QJsonArray>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPdfDocument>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -61,6 +68,19 @@ QStringList names(const QList<DueEntry>& entries)
     return out;
 }
 
+// The text of a PDF's page (0: all pages) in the order it was drawn, white space as one space.
+QString pdfText(const QString& path, int page = 0)
+{
+    QStringList arguments{u"-raw"_s};
+    if (page > 0)
+        arguments << u"-f"_s << QString::number(page) << u"-l"_s << QString::number(page);
+    QProcess process;
+    process.start(u"pdftotext"_s, arguments << path << u"-"_s);
+    if (!process.waitForFinished(60000))
+        return QString();
+    return QString::fromUtf8(process.readAllStandardOutput()).simplified();
+}
+
 } // namespace
 
 class TestDueLists : public QObject
@@ -72,6 +92,8 @@ private slots:
     void lists();
     void windowSortsOpensAndExports();
     void registryWorksheetInTheFormsOrder();
+    void printedList_data();
+    void printedList();
 };
 
 void TestDueLists::lists_data()
@@ -277,5 +299,118 @@ void TestDueLists::registryWorksheetInTheFormsOrder()
     QVERIFY(RegistryWorksheet::fields(u"not json"_s).isEmpty());
 }
 
-QTEST_MAIN(TestDueLists)
+void TestDueLists::printedList_data()
+{
+    QTest::addColumn<QStringList>("records");
+    QTest::addColumn<int>("list");
+    QTest::addColumn<int>("sortColumn"); // descending; -1 keeps the list's own order
+    QTest::addColumn<int>("pages");     // at least
+    QTest::addColumn<QString>("words");   // printed once for each overdue row
+    QTest::addColumn<QString>("paper");   // Letter, or A4 landscape
+
+    const QString dot = u"face-sheet mcsa-5875"_s;
+    QTest::newRow("a few, one overdue, one hostile name, newest exam first")
+        << QStringList{u"<b>O'Brien & \"Sons\"</b>|1970-01-01|2026-12-12|"_s + dot + u"|2028-12-12||"_s,
+                       u"ZED|1990-05-06|2026-11-02|"_s + dot + u"|2028-11-02||"_s,
+                       u"ΠΑΠΑΔΟΠΟΥΛΟΥ|1980-03-04|2026-12-13|"_s + dot + u"|2028-12-13||"_s}
+        << int(DueListModel::List::RegistryReports) << 2 << 1 << u"Overdue"_s << u"Letter"_s;
+    QStringList many;
+    for (int i = 0; i < 90; ++i) {
+        // Some names long enough to take two lines in their column.
+        const QString name = i % 7 ? u"DRIVER%1"_s.arg(i, 3, 10, QChar(u'0'))
+                                   : u"DRIVER%1 VON DER LONGNAME-HYPHENATED MACALLISTER"_s.arg(i, 3, 10, QChar(u'0'));
+        many << name + u"|1970-01-01|2025-01-01|"_s + dot + u"|2027-01-%1||"_s.arg(1 + i % 28, 2, 10, QChar(u'0'));
+    }
+    QTest::newRow("long enough for more sheets") << many << int(DueListModel::List::Certificates) << -1 << 2
+                                                 << QString() << u"Letter"_s;
+    QTest::newRow("long, on A4 across") << many << int(DueListModel::List::Certificates) << 1 << 3 << QString()
+                                        << u"A4 landscape"_s;
+}
+
+// The list as shown prints, through the printer of the forms, to a PDF: every row in the
+// table's order, a name with markup in it as the text it is, the header on every sheet.
+void TestDueLists::printedList()
+{
+    QFETCH(QStringList, records);
+    QFETCH(int, list);
+    QFETCH(int, sortColumn);
+    QFETCH(int, pages);
+    QFETCH(QString, words);
+    QFETCH(QString, paper);
+    if (QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty())
+        QSKIP("pdftotext (poppler-utils) is needed");
+
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(u"Records"_s);
+    QVERIFY(QDir().mkpath(folder));
+    for (qsizetype i = 0; i < records.size(); ++i)
+        QVERIFY(WriteUtf8File(folder + u"/p%1.kiv"_s.arg(i, 3, 10, QChar(u'0')), recordText(records.at(i))));
+    RecordIndex index(dir.filePath(u"index.sqlite"_s));
+    index.setFolder(folder);
+    QVERIFY(index.waitForIdle());
+
+    DueListsWindow window(&index);
+    window.setNow(QDateTime(QDate(2026, 12, 13), QTime(12, 0)));
+    window.setList(DueListModel::List(list));
+    if (list == int(DueListModel::List::Certificates))
+        window.setRange(QDate(2027, 1, 1), QDate(2027, 1, 31));
+    if (sortColumn >= 0)
+        window.table()->sortByColumn(sortColumn, Qt::DescendingOrder);
+    const QAbstractItemModel* shown = window.table()->model();
+    QCOMPARE(shown->rowCount(), records.size());
+
+    WebHost host;
+    const QString pdf = dir.filePath(u"list.pdf"_s);
+    const bool a4 = paper != u"Letter"_s;
+    const QPageLayout paperLayout(QPageSize(a4 ? QPageSize::A4 : QPageSize::Letter),
+                             a4 ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(12.7, 12.7, 12.7, 12.7),
+                             QPageLayout::Millimeter);
+    QVERIFY(host.printer().printDocumentToPdf([&](const QPageLayout& layout) { return window.printHtml(layout); },
+                                              pdf, paperLayout));
+    QVERIFY(!host.isPrinting());
+    if (const QString shots = qEnvironmentVariable("KESTROVA_SCREENSHOT_DIR"); !shots.isEmpty())
+        QFile::copy(pdf, shots + u"/"_s + QString::fromLatin1(QTest::currentDataTag()).section(u',', 0, 0) + u".pdf"_s);
+
+    QPdfDocument document;
+    QCOMPARE(document.load(pdf), QPdfDocument::Error::None);
+    const int sheets = document.pageCount();
+    QVERIFY2(sheets >= pages, qPrintable(QString::number(sheets)));
+    const QString header = window.model()->table().constFirst().join(u' ');
+    const QString title = window.printContent().title;
+    for (int page = 1; page <= sheets; ++page) {
+        const QString text = pdfText(pdf, page);
+        QVERIFY2(text.contains(title) && text.contains(header), qPrintable(text));
+        QVERIFY2(text.endsWith(u"Page %1 of %2"_s.arg(page).arg(sheets)), qPrintable(text));
+    }
+
+    // Each row's cells follow the row before, as the table shows them (white space aside:
+    // a cell wraps where its column ends).
+    const QString text = pdfText(pdf);
+    static const QRegularExpression space(u"\\s+"_s);
+    const QString squeezed = QString(text).remove(space);
+    qsizetype at = 0;
+    for (int row = 0; row < shown->rowCount(); ++row) {
+        for (int column = 0; column < shown->columnCount(); ++column) {
+            const QString cell = shown->index(row, column).data().toString().remove(space);
+            const qsizetype found = squeezed.indexOf(cell, at);
+            QVERIFY2(found >= 0, qPrintable(u"row %1: %2 after %3"_s.arg(row).arg(cell, squeezed.mid(at, 200))));
+            at = found + cell.size();
+        }
+    }
+    QCOMPARE(text.count(u"DRIVER"_s) + text.count(u"O'BRIEN"_s, Qt::CaseInsensitive) + text.count(u"ZED"_s)
+                 + text.count(u"ΠΑΠΑΔΟΠΟΥΛΟΥ"_s),
+             records.size());
+    if (!words.isEmpty()) {
+        int overdue = 0;
+        for (const DueEntry& e : window.model()->entries())
+            overdue += e.overdue ? 1 : 0;
+        QVERIFY(overdue > 0);
+        QCOMPARE(text.count(words), overdue);
+    }
+}
+
+int main(int argc, char** argv)
+{
+    return EngineTest::run<TestDueLists>(argc, argv);
+}
 #include "tst_duelists.moc"
