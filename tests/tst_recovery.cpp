@@ -231,22 +231,36 @@ bool TestRecovery::copied(const QString& text) const
 void TestRecovery::workComesBack_data()
 {
     QTest::addColumn<QString>("event");
-    QTest::newRow("program killed, then started") << u"kill"_s;
-    QTest::newRow("window closed, then started") << u"close"_s;
-    QTest::newRow("renderer killed") << u"renderer"_s;
-    QTest::newRow("New, then Restore") << u"new"_s;
-    QTest::newRow("Open, then Restore") << u"open"_s;
-    QTest::newRow("Test Data, then Restore") << u"testdata"_s;
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("program killed, then started") << u"kill"_s << kTyped;
+    QTest::newRow("window closed, then started") << u"close"_s << kTyped;
+    QTest::newRow("renderer killed") << u"renderer"_s << kTyped;
+    QTest::newRow("New, then Restore") << u"new"_s << kTyped;
+    QTest::newRow("Open, then Restore") << u"open"_s << kTyped;
+    QTest::newRow("Test Data, then Restore") << u"testdata"_s << kTyped;
+    // Halves of a pair on their own: no file encoding holds them, the copies must.
+    const QString halves = kTyped + QChar(0xD800) + u'-' + QChar(0xDC00);
+    QTest::newRow("lone surrogates, journal only, killed") << u"kill"_s << halves;
+    QTest::newRow("lone surrogates, full copy, killed") << u"copy"_s << halves;
 }
 
 void TestRecovery::workComesBack()
 {
     QFETCH(QString, event);
+    QFETCH(QString, typed);
     openPatient(u"Doe"_s);
     const QByteArray onDisk = fileBytes(m_patient);
-    type(kTyped);
+    type(typed);
 
-    if (event == u"kill") {
+    if (event == u"copy") {
+        // The journal laid over the record into a full copy.
+        QVERIFY(m_view->TakeSnapshot());
+        m_view->Recovery().takeFullCopy(true);
+        m_view->Recovery().waitForWrites();
+        QVERIFY(fileBytes(snapshotPath()).contains(kTyped.toUtf8()));
+        m_view.reset();
+        startView(true);
+    } else if (event == u"kill") {
         // The change is on disk within a second; a kill takes nothing more with it.
         QTRY_VERIFY_WITH_TIMEOUT(copied(kTyped), 30000);
         m_view.reset();
@@ -278,18 +292,18 @@ void TestRecovery::workComesBack()
             // Test data over the patient is not the patient's record any more.
             QVERIFY(m_view->m_strRecordPath.isEmpty());
         }
-        QVERIFY(lastName() != kTyped);
+        QVERIFY(lastName() != typed);
         QCOMPARE(messageTexts().size(), 1);
         QVERIFY(messageTexts().constFirst().startsWith(u"Save changes to "_s));
         Prompts::clearTestRecords();
         QVERIFY(pageText(u"recoveryBar"_s).contains(u"unsaved work"_s));
         QCOMPARE(pageText(u"recoveryAction"_s), u"Restore the previous form"_s);
         QVERIFY(m_view->ExecuteScript(u"document.getElementById('recoveryAction').click();"_s));
-        QTRY_COMPARE_WITH_TIMEOUT(lastName(), kTyped, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(lastName(), typed, 30000);
         waitIdle();
     }
 
-    QCOMPARE(lastName(), kTyped);
+    QCOMPARE(lastName(), typed);
     // Back in place, with its title: the file is as the work found it.
     QCOMPARE(m_view->m_strRecordPath, m_patient);
     QVERIFY2(m_frame->windowTitle().endsWith(u" - jane-doe.kiv[*] - Kestrova"_s), qPrintable(m_frame->windowTitle()));
@@ -308,6 +322,12 @@ void TestRecovery::workComesBack()
     QVERIFY(fileBytes(m_patient).contains(kTyped.toUtf8()));
     m_view->Recovery().waitForWrites();
     QVERIFY(!QFile::exists(snapshotPath()));
+    // And opened again, the value is as typed, unit for unit; the record is not left in
+    // the buffer, where the engine would go over it at every key.
+    Prompts::setNextFileName(m_patient);
+    m_view->OpenRecord();
+    QVERIFY(m_view->ExecuteScript(u"if(document.getElementById('nativeBuffer').value!=='')throw 0;"_s));
+    QCOMPARE(lastName(), typed);
 }
 
 void TestRecovery::snapshotOfAChangedFileComesBackAsNewRecord()

@@ -178,6 +178,8 @@ void CKestrovaView::SaveRecord(bool saveAs)
         Prompts::showMessage(Prompts::Icon::Error, StorageTexts::appName(), StorageTexts::collectFailed());
         return;
     }
+    // A record left in the buffer would slow every key typed afterwards.
+    WriteNativeBuffer(QString());
     const RecordSummary summary = RecordSummary::fromRecordText(text);
 
     QString target = m_strRecordPath;

@@ -72,6 +72,8 @@ bool CKestrovaView::collectRecordText(QString& text)
     text.clear();
     if (!ExecuteScript(StorageTexts::collectRecordScript()) || !ReadNativeBuffer(text))
         return false;
+    // A record left in the buffer would slow every key typed afterwards.
+    WriteNativeBuffer(QString());
     noteRecordText(text);
     return true;
 }

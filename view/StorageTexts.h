@@ -9,9 +9,17 @@ namespace StorageTexts {
 inline QString appName() { return QStringLiteral("Kestrova"); }
 
 inline QString newRecordScript() { return QStringLiteral("newRecord();"); }
-inline QString loadRecordScript() { return QStringLiteral("loadRecord(document.getElementById('nativeBuffer').value);"); }
+// The buffer is emptied once the page has the record: the engine's work on a text
+// control grows with the text it holds, at every key typed anywhere in the page.
+inline QString loadRecordScript()
+{
+    return QStringLiteral("(function(){var b=document.getElementById('nativeBuffer'),t=b.value;b.value='';loadRecord(t);})();");
+}
 inline QString collectRecordScript() { return QStringLiteral("document.getElementById('nativeBuffer').value=collectRecord();"); }
-inline QString carryPatientScript() { return QStringLiteral("carryPatientFrom(document.getElementById('nativeBuffer').value);"); }
+inline QString carryPatientScript()
+{
+    return QStringLiteral("(function(){var b=document.getElementById('nativeBuffer'),t=b.value;b.value='';carryPatientFrom(t);})();");
+}
 inline QString nothingCarried()
 {
     return QStringLiteral("A new record was started, but the patient's details could not be carried over from "
