@@ -43,7 +43,8 @@ QString recordWith(const QString& lastName)
 QString recordOfSize(qsizetype bytes)
 {
     QJsonObject notes;
-    const qsizetype valueLength = 10000;
+    // Longer values for larger records: the page refuses a group of over 2,000 fields.
+    const qsizetype valueLength = qMax<qsizetype>(10000, bytes / 1000);
     for (int i = 0; qsizetype(i + 1) * (valueLength + 16) < bytes; ++i)
         notes.insert(u"note%1"_s.arg(i, 4, 10, QLatin1Char('0')), QString(valueLength, u'x'));
     QJsonObject shared{{u"patient"_s, QJsonObject{{u"lastName"_s, u"Doe"_s}}}};
@@ -78,8 +79,11 @@ int runTypist(int argc, char** argv)
     WriteUtf8File(patient, recordOfSize(bytes));
     Prompts::setNextFileName(patient);
     view.OpenRecord();
-    if (view.m_strRecordPath != patient)
+    if (view.m_strRecordPath != patient) {
+        for (const Prompts::ShownMessage& m : Prompts::shownMessages())
+            std::fprintf(stderr, "typist: the record did not open: %s\n", qPrintable(m.text));
         return 4;
+    }
     std::printf("ready\n");
     std::fflush(stdout);
     const auto pause = [](int ms) {
@@ -547,10 +551,6 @@ void TestRecovery::typingSurvivesAKill_data()
     QTest::newRow("50 KB, bursts, killed in a burst") << qsizetype(50'000) << u"bursts"_s << 12 << 0;
     QTest::newRow("5 MB, steady, killed in a pause") << qsizetype(5'000'000) << u"steady"_s << 4 << 1200;
     QTest::newRow("5 MB, bursts, killed in a burst") << qsizetype(5'000'000) << u"bursts"_s << 12 << 0;
-    // Each 30 MB row takes minutes on a 2-core machine: run them with
-    // KESTROVA_LARGE_RECORD_TESTS=1.
-    if (!qEnvironmentVariableIsSet("KESTROVA_LARGE_RECORD_TESTS"))
-        return;
     QTest::newRow("30 MB, steady, killed right after a letter") << qsizetype(30'000'000) << u"steady"_s << 5 << 0;
     QTest::newRow("30 MB, bursts, killed after a burst") << qsizetype(30'000'000) << u"bursts"_s << 8 << 1100;
 }
