@@ -9,12 +9,21 @@
 #include <QByteArray>
 #include <QEventLoop>
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QStringList>
 #include <QTimer>
 #include <QtTest>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
 #ifdef Q_OS_UNIX
+#include <sys/prctl.h>
 #include <unistd.h>
 #endif
 
@@ -84,10 +93,32 @@ inline bool loadFormsPage(CKestrovaView& view)
         && QTest::qWaitFor([&] { return view.IsIdle(); }, TimeoutMs);
 }
 
+// A test program that is still running long after it should have ended is stuck,
+// most likely inside the engine where no wait of ours can end it: before CTest kills
+// it, every thread's stack goes to the output, so the failure says where it hung.
+inline void printStacksIfStuck()
+{
+#ifdef Q_OS_LINUX
+    const int afterSeconds = qEnvironmentVariableIntValue("KESTROVA_TEST_STACKS_AFTER_S");
+    if (afterSeconds <= 0 || QStandardPaths::findExecutable(QStringLiteral("gdb")).isEmpty())
+        return;
+    ::prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY, 0, 0, 0);
+    std::thread([afterSeconds] {
+        std::this_thread::sleep_for(std::chrono::seconds(afterSeconds));
+        std::fprintf(stderr, "Still running after %d s; the stacks of every thread follow.\n", afterSeconds);
+        std::fflush(stderr);
+        const std::string command =
+            "gdb -p " + std::to_string(::getpid()) + " -batch -ex 'thread apply all bt 40' 1>&2 2>/dev/null";
+        [[maybe_unused]] const int status = std::system(command.c_str());
+    }).detach();
+#endif
+}
+
 // Starts the application as the program does, then runs the test object's slots.
 template <typename Test>
 int run(int argc, char** argv)
 {
+    printStacksIfStuck();
     // Under the GLib event dispatcher, a script wait that starts right after an earlier
     // command can miss the engine's answer and end in a timeout.
     qputenv("QT_NO_GLIB", "1");
@@ -101,6 +132,21 @@ int run(int argc, char** argv)
     Test test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
+}
+
+// The text of a PDF file, or of one of its pages (from 1), white space squeezed, as
+// pdftotext reads it: in the order it was written, or laid out as it looks on paper.
+enum class PdfOrder { AsWritten, AsLaidOut };
+inline QString pdfText(const QString& path, int page = 0, PdfOrder order = PdfOrder::AsLaidOut)
+{
+    QStringList arguments{order == PdfOrder::AsWritten ? QStringLiteral("-raw") : QStringLiteral("-layout")};
+    if (page > 0)
+        arguments << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l") << QString::number(page);
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), arguments << path << QStringLiteral("-"));
+    if (!process.waitForFinished(TimeoutMs))
+        return QString();
+    return QString::fromUtf8(process.readAllStandardOutput()).simplified();
 }
 
 } // namespace EngineTest

@@ -317,10 +317,7 @@ void TestApp::dueListPrintsBesideTheForm()
     QCOMPARE(owners, QList<QWidget*>{window});
     QCOMPARE(Prompts::owner(), frame);
     QVERIFY(Prompts::shownMessages().isEmpty());
-    QProcess text;
-    text.start(u"pdftotext"_s, {pdf, u"-"_s});
-    QVERIFY(text.waitForFinished(60000));
-    const QString printed = QString::fromUtf8(text.readAllStandardOutput()).simplified();
+    const QString printed = EngineTest::pdfText(pdf, 0, EngineTest::PdfOrder::AsWritten);
     QVERIFY2(printed.contains(DeskTexts::listNames().constFirst()) && printed.contains(DeskTexts::printNothing())
                  && printed.contains(u"Page 1 of 1"_s),
              qPrintable(printed));

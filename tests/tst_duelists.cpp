@@ -68,19 +68,6 @@ QStringList names(const QList<DueEntry>& entries)
     return out;
 }
 
-// The text of a PDF's page (0: all pages) in the order it was drawn, white space as one space.
-QString pdfText(const QString& path, int page = 0)
-{
-    QStringList arguments{u"-raw"_s};
-    if (page > 0)
-        arguments << u"-f"_s << QString::number(page) << u"-l"_s << QString::number(page);
-    QProcess process;
-    process.start(u"pdftotext"_s, arguments << path << u"-"_s);
-    if (!process.waitForFinished(60000))
-        return QString();
-    return QString::fromUtf8(process.readAllStandardOutput()).simplified();
-}
-
 } // namespace
 
 class TestDueLists : public QObject
@@ -378,14 +365,14 @@ void TestDueLists::printedList()
     const QString header = window.model()->table().constFirst().join(u' ');
     const QString title = window.printContent().title;
     for (int page = 1; page <= sheets; ++page) {
-        const QString text = pdfText(pdf, page);
+        const QString text = EngineTest::pdfText(pdf, page, EngineTest::PdfOrder::AsWritten);
         QVERIFY2(text.contains(title) && text.contains(header), qPrintable(text));
         QVERIFY2(text.endsWith(u"Page %1 of %2"_s.arg(page).arg(sheets)), qPrintable(text));
     }
 
     // Each row's cells follow the row before, as the table shows them (white space aside:
     // a cell wraps where its column ends).
-    const QString text = pdfText(pdf);
+    const QString text = EngineTest::pdfText(pdf, 0, EngineTest::PdfOrder::AsWritten);
     static const QRegularExpression space(u"\\s+"_s);
     const QString squeezed = QString(text).remove(space);
     qsizetype at = 0;

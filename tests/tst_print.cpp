@@ -66,19 +66,6 @@ void answerPrintDialogWithPdf(const QString& pdf, const QString& paper, QStringL
     });
 }
 
-// The PDF's text, of one page when `page` is given.
-QString pdfText(const QString& path, int page = 0)
-{
-    QStringList arguments{u"-layout"_s};
-    if (page > 0)
-        arguments << u"-f"_s << QString::number(page) << u"-l"_s << QString::number(page);
-    QProcess process;
-    process.start(u"pdftotext"_s, arguments << path << u"-"_s);
-    if (!process.waitForFinished(60000))
-        return QString();
-    return QString::fromUtf8(process.readAllStandardOutput()).simplified();
-}
-
 QString pdfInfo(const QString& path, const QString& key)
 {
     QProcess info;
@@ -97,7 +84,7 @@ QString formPageNumbers(const QString& pdf, int pages, QList<int>* sheets = null
     int expected = 1;
     int total = 0;
     for (int page = 1; page <= pages; ++page) {
-        const QString text = pdfText(pdf, page);
+        const QString text = EngineTest::pdfText(pdf, page);
         const QRegularExpressionMatch match = number.match(text);
         if (!match.hasMatch())
             return u"page %1 has no page number: %2"_s.arg(page).arg(text.right(200));
@@ -237,7 +224,7 @@ void TestPrint::printToPdfFile()
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.read(5) == "%PDF-");
     // Real text, as the engine laid the page out after the prepare call.
-    const QString text = pdfText(pdf);
+    const QString text = EngineTest::pdfText(pdf);
     QVERIFY2(text.contains(printed), qPrintable(text));
     QVERIFY(m_view->m_strRecordPath.isEmpty());
 
@@ -299,7 +286,7 @@ void TestPrint::packetPageNumbers()
     // At least a page for each of the forms.
     QVERIFY2(pages >= 14, qPrintable(QString::number(pages)));
     for (int page = 1; page <= pages; ++page) {
-        const QString text = pdfText(pdf, page);
+        const QString text = EngineTest::pdfText(pdf, page);
         // The WH-380 forms go to the employer and name the employee instead.
         QVERIFY2(text.contains(u"Patient: TEST, Patient"_s) || text.contains(u"Employee Name: "_s),
                  qPrintable(QString::number(page)));
@@ -321,7 +308,7 @@ void TestPrint::packetPageNumbers()
                                       " String(document.getElementById('printRoot').textContent.split('NoteBegins').length - 1);"_s));
         QVERIFY(m_view->ReadNativeBuffer(copies));
         QVERIFY2(copies.toInt() >= 1, qPrintable(copies));
-        const QString text = pdfText(pdf);
+        const QString text = EngineTest::pdfText(pdf);
         QCOMPARE(text.count(u"NoteBegins"_s), copies.toInt());
         QCOMPARE(text.count(u"quokka"_s), copies.toInt() * noteWords);
         qsizetype from = 0;
@@ -420,9 +407,9 @@ void TestPrint::sheets()
     for (qsizetype i = 0; i < sheets.size(); ++i)
         QVERIFY2(printed.at(i) <= sheets.at(i), qPrintable(u"form %1 takes %2 sheets"_s.arg(i + 1).arg(printed.at(i))));
     const bool testData = present.contains(u"TEST DATA: not a medical record"_s);
-    const QString text = pdfText(pdf);
+    const QString text = EngineTest::pdfText(pdf);
     for (int page = 1; testData && page <= pages; ++page)
-        QVERIFY2(pdfText(pdf, page).contains(u"TEST DATA: not a medical record"_s), qPrintable(QString::number(page)));
+        QVERIFY2(EngineTest::pdfText(pdf, page).contains(u"TEST DATA: not a medical record"_s), qPrintable(QString::number(page)));
     for (const QString& expected : present)
         QVERIFY2(text.contains(expected), qPrintable(expected));
     for (const QString& unexpected : absent)
@@ -450,7 +437,7 @@ void TestPrint::changedRestrictionPrintsOnEveryForm()
     QSet<QString> seen;
     const int pages = pdfInfo(pdf, u"Pages"_s).toInt();
     for (int page = 1; page <= pages; ++page) {
-        const QString text = pdfText(pdf, page);
+        const QString text = EngineTest::pdfText(pdf, page);
         const QRegularExpressionMatch match = code.match(text);
         if (!match.hasMatch())
             continue;
