@@ -129,6 +129,9 @@ signals:
 private:
     enum class PendingRestore { None, Startup, AfterCrash };
 
+    // The form's record as text, the buffer left empty; collect also lets the title
+    // follow the patient it names.
+    bool readRecordText(QString& text);
     bool collectRecordText(QString& text);
     void openRecordFileNow(const QString& path);
     bool askToSave(bool closing);

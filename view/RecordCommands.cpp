@@ -146,7 +146,7 @@ void CKestrovaView::NewVisitForPatient(const QString& recordPath)
         return;
     QString source;
     if (recordPath.isEmpty()) {
-        if (!ExecuteScript(StorageTexts::collectRecordScript()) || !ReadNativeBuffer(source)) {
+        if (!readRecordText(source)) {
             Prompts::showMessage(Prompts::Icon::Error, StorageTexts::appName(), StorageTexts::collectFailed());
             return;
         }
@@ -166,6 +166,7 @@ void CKestrovaView::NewVisitForPatient(const QString& recordPath)
     // The patient's own employer wins over the defaults' employer.
     if (!WriteNativeBuffer(source) || !ExecuteScript(StorageTexts::carryPatientScript()))
         Prompts::showMessage(Prompts::Icon::Error, StorageTexts::appName(), StorageTexts::nothingCarried());
+    WriteNativeBuffer(QString());
     startCleanForm(QString(), FileStamp(), kept);
 }
 
@@ -174,12 +175,10 @@ void CKestrovaView::SaveRecord(bool saveAs)
     QString text;
     // When the collect script fails, the buffer still holds older text (the defaults,
     // or another record): never write that into the patient's file.
-    if (!ExecuteScript(StorageTexts::collectRecordScript()) || !ReadNativeBuffer(text)) {
+    if (!readRecordText(text)) {
         Prompts::showMessage(Prompts::Icon::Error, StorageTexts::appName(), StorageTexts::collectFailed());
         return;
     }
-    // A record left in the buffer would slow every key typed afterwards.
-    WriteNativeBuffer(QString());
     const RecordSummary summary = RecordSummary::fromRecordText(text);
 
     QString target = m_strRecordPath;

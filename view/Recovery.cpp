@@ -67,13 +67,20 @@ void CKestrovaView::OnRecordChanged()
     Recovery().takeFullCopy(true);
 }
 
-bool CKestrovaView::collectRecordText(QString& text)
+bool CKestrovaView::readRecordText(QString& text)
 {
     text.clear();
     if (!ExecuteScript(StorageTexts::collectRecordScript()) || !ReadNativeBuffer(text))
         return false;
     // A record left in the buffer would slow every key typed afterwards.
     WriteNativeBuffer(QString());
+    return true;
+}
+
+bool CKestrovaView::collectRecordText(QString& text)
+{
+    if (!readRecordText(text))
+        return false;
     noteRecordText(text);
     return true;
 }
