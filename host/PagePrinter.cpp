@@ -362,11 +362,18 @@ void PagePrinter::preview()
     // On paper (the preview's own Print button) every page is drawn at the printer's
     // full resolution.
     connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [&](QPrinter* target) {
+        // Pages that cannot be made again for a new page setup, or a printer that fails
+        // on the way, are said: the preview would otherwise show blank sheets, or the
+        // dialog close as though the pages had gone to the printer.
+        const auto failed = [] {
+            Prompts::showMessage(Prompts::Icon::Error, HostTexts::appName(), HostTexts::printFailed());
+        };
         if (!makePages(target->pageLayout()))
-            return;
+            return failed();
         const bool onScreen = target->paintEngine() && target->paintEngine()->type() == QPaintEngine::Picture;
         if (!onScreen) {
-            drawPages(*target, document, int(target->resolution()));
+            if (!drawPages(*target, document, int(target->resolution())))
+                failed();
             return;
         }
         if (!drawnInSight) {
