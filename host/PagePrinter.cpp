@@ -30,6 +30,7 @@
 #include <QWebEngineSettings>
 
 #include <algorithm>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -138,6 +139,97 @@ void PreviewSheet::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWi
     painter->restore();
 }
 
+// The print copy's page, in a profile of its own (so a renderer of its own), with
+// scripts off.
+struct CopyPage {
+    explicit CopyPage(QObject* parent) : profile(new QWebEngineProfile(parent)), page(new QWebEnginePage(profile, profile))
+    {
+        profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+        page->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+        page->settings()->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+        page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    }
+    // The page goes before its profile.
+    ~CopyPage()
+    {
+        delete page;
+        delete profile;
+    }
+    QWebEngineProfile* const profile;
+    QWebEnginePage* const page;
+};
+
+bool writeCopy(const QString& html, const QString& filePath)
+{
+    QFile copy(filePath);
+    return copy.open(QIODevice::WriteOnly) && copy.write(html.toUtf8()) >= 0 && copy.flush();
+}
+
+// Style rules first in the head, before any policy of the page's that would refuse them.
+QString withStyle(QString html, const QString& rules)
+{
+    const qsizetype head = html.indexOf(u"<head>"_s, 0, Qt::CaseInsensitive);
+    return head < 0 ? html : html.insert(head + 6, u"<style>"_s + rules + u"</style>"_s);
+}
+
+// A print copy made while the user goes on: loaded and printed to a PDF of its own,
+// said once done, outside the engine's notification.
+class BackgroundCopy : public QObject
+{
+public:
+    BackgroundCopy(const QString& html, const QPageLayout& layout, QObject* parent) : QObject(parent), m_copy(this)
+    {
+        connect(m_copy.page, &QWebEnginePage::loadFinished, this, [this, layout](bool ok) {
+            if (ok && !m_done)
+                m_copy.page->printToPdf(pdf(), layout);
+            else
+                finish(false);
+        });
+        connect(m_copy.page, &QWebEnginePage::pdfPrintingFinished, this, [this](const QString&, bool ok) { finish(ok); });
+        connect(m_copy.page, &QWebEnginePage::renderProcessTerminated, this, [this] { finish(false); });
+        const QString file = m_folder.filePath(u"print.html"_s);
+        if (m_folder.isValid() && writeCopy(html, file))
+            m_copy.page->load(QUrl::fromLocalFile(file));
+        else
+            finish(false);
+    }
+    QString pdf() const { return m_folder.filePath(u"whole.pdf"_s); }
+    bool succeeded() const { return m_ok; }
+    // Called once the PDF is made or has failed.
+    std::function<void()> onDone;
+    // Left to itself: it goes once done. An engine that is printing must not lose its page.
+    void deleteWhenDone()
+    {
+        onDone = nullptr;
+        m_orphan = true;
+        if (m_done)
+            deleteLater();
+    }
+
+private:
+    void finish(bool ok)
+    {
+        if (m_done)
+            return;
+        m_done = true;
+        m_ok = ok;
+        QMetaObject::invokeMethod(this, [this] {
+            // Taken out first: the call may leave this to itself, which lets go of it.
+            const std::function<void()> done = std::exchange(onDone, nullptr);
+            if (m_orphan)
+                deleteLater();
+            else if (done)
+                done();
+        }, Qt::QueuedConnection);
+    }
+
+    QTemporaryDir m_folder;
+    CopyPage m_copy;
+    bool m_done = false;
+    bool m_ok = false;
+    bool m_orphan = false;
+};
+
 } // namespace
 
 PagePrinter::PagePrinter(RendererWatch& watch, QObject* parent) : QObject(parent), m_watch(watch)
@@ -162,6 +254,12 @@ bool PagePrinter::printToPdf(const QString& filePath)
 bool PagePrinter::printToPdf(const QString& filePath, const QPageLayout& layout)
 {
     QString html;
+    return readCopy(layout, html) && printCopy(html, filePath, layout);
+}
+
+// The markup to print: the page as it stands, or the document's own.
+bool PagePrinter::readCopy(const QPageLayout& layout, QString& html)
+{
     QUrl address;
     if (m_document)
         html = m_document(layout);
@@ -173,19 +271,18 @@ bool PagePrinter::printToPdf(const QString& filePath, const QPageLayout& layout)
     if (head < 0)
         return false;
     html.insert(head + 6, u"<base href=\""_s + address.toString(QUrl::FullyEncoded).toHtmlEscaped() + u"\">"_s);
-    QTemporaryDir folder;
-    QFile copy(folder.filePath(u"print.html"_s));
-    if (!folder.isValid() || !copy.open(QIODevice::WriteOnly) || copy.write(html.toUtf8()) < 0 || !copy.flush())
-        return false;
-    copy.close();
-    html.clear();
+    return true;
+}
 
-    auto* profile = new QWebEngineProfile(this);
-    profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
-    auto* page = new QWebEnginePage(profile, profile);
-    page->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
-    page->settings()->setAttribute(QWebEngineSettings::PluginsEnabled, false);
-    page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+bool PagePrinter::printCopy(const QString& html, const QString& filePath, const QPageLayout& layout)
+{
+    QTemporaryDir folder;
+    const QString copyFile = folder.filePath(u"print.html"_s);
+    if (!folder.isValid() || !writeCopy(html, copyFile))
+        return false;
+
+    CopyPage copy(this);
+    QWebEnginePage* page = copy.page;
     bool loaded = false;
     bool loadOk = false;
     bool finished = false;
@@ -216,7 +313,7 @@ bool PagePrinter::printToPdf(const QString& filePath, const QPageLayout& layout)
         }
         m_watch.endWait();
     };
-    page->load(QUrl::fromLocalFile(copy.fileName()));
+    page->load(QUrl::fromLocalFile(copyFile));
     waitFor(loaded);
     if (loadOk && !lost) {
         page->printToPdf(filePath, layout);
@@ -224,9 +321,6 @@ bool PagePrinter::printToPdf(const QString& filePath, const QPageLayout& layout)
             emit printingCopy();
         waitFor(finished);
     }
-    // The page goes before its profile.
-    delete page;
-    delete profile;
     return finished && success;
 }
 
@@ -318,32 +412,88 @@ void PagePrinter::preview()
     QPrinter printer(QPrinter::HighResolution);
     preparePrinter(printer);
     // The pages are made once, before the preview opens; the preview draws only the ones
-    // in sight, at the size they are shown. They are made again only when the page setup
-    // changes in the preview.
+    // in sight, at the size they are shown. A long job opens on its first sheet, made
+    // alone, while the whole job is made behind it. The pages are made again only when
+    // the page setup changes in the preview.
     QTemporaryDir folder;
     const QString pdf = folder.filePath(u"preview.pdf"_s);
+    const QString wholePdf = folder.filePath(u"whole.pdf"_s);
     QPdfDocument document;
     QPageLayout madeFor;
-    const auto makePages = [&](const QPageLayout& layout) {
-        if (document.pageCount() > 0 && layout.isEquivalentTo(madeFor))
-            return true;
+    bool whole = false;
+    BackgroundCopy* rest = nullptr;
+    QEventLoop* waitingForRest = nullptr;
+    QPrintPreviewWidget* widget = nullptr;
+    bool painting = false;
+    const auto failed = [] {
+        Prompts::showMessage(Prompts::Icon::Error, HostTexts::appName(), HostTexts::printFailed());
+    };
+    const auto forgetRest = [&] {
+        if (rest)
+            std::exchange(rest, nullptr)->deleteWhenDone();
+    };
+    const auto dropRest = qScopeGuard(forgetRest);
+    // The whole job in place of its first sheet, and the preview shows every page.
+    const auto takeRest = [&] {
+        BackgroundCopy* done = std::exchange(rest, nullptr);
+        const bool ok = done->succeeded() && (QFile::remove(wholePdf) || !QFile::exists(wholePdf))
+                        && QFile::rename(done->pdf(), wholePdf);
+        done->deleteWhenDone();
+        if (waitingForRest)
+            waitingForRest->quit();
+        if (!ok)
+            return failed();
         document.close();
-        if (!folder.isValid() || !printToPdf(pdf, layout) || document.load(pdf) != QPdfDocument::Error::None
-            || document.pageCount() < 1) {
+        if (document.load(wholePdf) != QPdfDocument::Error::None || document.pageCount() < 1) {
+            document.close();
+            return failed();
+        }
+        whole = true;
+        // Not from inside a paint of the preview's own: paper gets the whole job as it is.
+        if (widget && !painting)
+            widget->updatePreview();
+    };
+    const auto waitForRest = [&] {
+        if (!rest)
+            return;
+        m_watch.beginWait(HostTexts::preparingPrint());
+        QEventLoop loop;
+        waitingForRest = &loop;
+        while (rest) {
+            if (loop.exec() < 0)
+                break;
+        }
+        waitingForRest = nullptr;
+        m_watch.endWait();
+    };
+    const auto makePages = [&](const QPageLayout& layout, bool firstSheetFirst) {
+        if (document.pageCount() > 0 && layout.isEquivalentTo(madeFor) && (whole || rest))
+            return true;
+        forgetRest();
+        document.close();
+        QString html;
+        const bool quick = firstSheetFirst && !m_document && !firstSheetOnlyStyle.isEmpty();
+        if (!folder.isValid() || !readCopy(layout, html)
+            || !printCopy(quick ? withStyle(html, firstSheetOnlyStyle) : html, pdf, layout)
+            || document.load(pdf) != QPdfDocument::Error::None || document.pageCount() < 1) {
             document.close();
             return false;
         }
         madeFor = layout;
+        // A job the style found no more sheets in is whole already.
+        whole = !quick || document.pageCount() > 1;
+        if (!whole) {
+            rest = new BackgroundCopy(html, layout, this);
+            rest->onDone = takeRest;
+        }
         return true;
     };
-    if (!makePages(printer.pageLayout())) {
-        Prompts::showMessage(Prompts::Icon::Error, HostTexts::appName(), HostTexts::printFailed());
-        return;
-    }
+    if (!makePages(printer.pageLayout(), true))
+        return failed();
     // The preview's pages go with the dialog, before the images they share.
     SheetImages images;
     QPrintPreviewDialog dialog(&printer, Prompts::owner());
-    auto* widget = dialog.findChild<QPrintPreviewWidget*>();
+    widget = dialog.findChild<QPrintPreviewWidget*>();
     QGraphicsView* view = widget ? widget->findChild<QGraphicsView*>() : nullptr;
     const bool drawnInSight = widget && view && view->scene();
     if (drawnInSight) {
@@ -360,19 +510,18 @@ void PagePrinter::preview()
         });
     }
     // On paper (the preview's own Print button) every page is drawn at the printer's
-    // full resolution.
+    // full resolution. Pages that cannot be made again for a new page setup, or a
+    // printer that fails on the way, are said: the preview would otherwise show blank
+    // sheets, or the dialog close as though the pages had gone to the printer.
     connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [&](QPrinter* target) {
-        // Pages that cannot be made again for a new page setup, or a printer that fails
-        // on the way, are said: the preview would otherwise show blank sheets, or the
-        // dialog close as though the pages had gone to the printer.
-        const auto failed = [] {
-            Prompts::showMessage(Prompts::Icon::Error, HostTexts::appName(), HostTexts::printFailed());
-        };
-        if (!makePages(target->pageLayout()))
-            return failed();
+        const Flag inPaint(painting);
         const bool onScreen = target->paintEngine() && target->paintEngine()->type() == QPaintEngine::Picture;
+        if (!onScreen)
+            waitForRest();
+        if (!makePages(target->pageLayout(), false))
+            return failed();
         if (!onScreen) {
-            if (!drawPages(*target, document, int(target->resolution())))
+            if (!whole || !drawPages(*target, document, int(target->resolution())))
                 failed();
             return;
         }
@@ -391,6 +540,7 @@ void PagePrinter::preview()
     });
     showWholePage(dialog);
     Prompts::execDialog(dialog);
+    widget = nullptr;
 }
 
 template <typename Job>

@@ -26,6 +26,10 @@ public:
     std::function<bool()> insideCallback;
     // The page's whole document as markup, and its address; false when there is none.
     std::function<bool(QString& html, QUrl& address)> readPage;
+    // Set by the page's owner: style rules that leave only the first sheet of the page
+    // as prepared for print. The preview then shows that sheet at once, and the rest as
+    // soon as they are made.
+    QString firstSheetOnlyStyle;
 
     // Print and preview with the toolkit's dialogs; both refuse to start while one is open.
     void print();
@@ -49,6 +53,8 @@ signals:
     void printingCopy();
 
 private:
+    bool readCopy(const QPageLayout& layout, QString& html);
+    bool printCopy(const QString& html, const QString& filePath, const QPageLayout& layout);
     bool printOnPrinter(QPrinter& printer, int dotsPerInch);
     bool drawPages(QPrinter& printer, QPdfDocument& document, int dotsPerInch);
     void showWholePage(QPrintPreviewDialog& dialog);

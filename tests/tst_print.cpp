@@ -533,10 +533,11 @@ void TestPrint::previewDrawsPagesInSight_data()
 {
     QTest::addColumn<int>("page"); // from the first, or from the last when negative
     QTest::addColumn<double>("zoom"); // 0: the whole page, as the preview opens
+    QTest::addColumn<bool>("allMade"); // false: as the preview opens, on the first sheet alone
 
-    QTest::newRow("first page, whole") << 0 << 0.0;
-    QTest::newRow("last page, whole") << -1 << 0.0;
-    QTest::newRow("first page, zoomed far in") << 0 << 4.0;
+    QTest::newRow("first page, as the preview opens") << 0 << 0.0 << false;
+    QTest::newRow("last page, whole") << -1 << 0.0 << true;
+    QTest::newRow("first page, zoomed far in") << 0 << 4.0 << true;
 }
 
 // The preview draws each page where it is in sight, at the size shown: what the view
@@ -545,6 +546,7 @@ void TestPrint::previewDrawsPagesInSight()
 {
     QFETCH(int, page);
     QFETCH(double, zoom);
+    QFETCH(bool, allMade);
     QVERIFY(loadUrl(QUrl::fromLocalFile(QStringLiteral(KESTROVA_BUILD_DIR) + u"/html/kestrova.html"_s)));
     QVERIFY(m_view->ExecuteScript(u"fillTestData(); preparePrintPacket();"_s));
     const QString pdf = m_dir.filePath(u"in-sight.pdf"_s);
@@ -563,16 +565,23 @@ void TestPrint::previewDrawsPagesInSight()
         if (!previewDialog || !view)
             return false;
         previewDialog->show();
+        const auto sheets = [&] {
+            QList<QGraphicsItem*> pages;
+            for (QGraphicsItem* item : view->scene()->items(Qt::AscendingOrder)) {
+                if (!item->parentItem())
+                    pages.append(item);
+            }
+            return pages;
+        };
+        // A long job opens on its first sheet, at once; the others follow once made.
+        if (allMade)
+            waitUntil([&] { return sheets().size() == document.pageCount(); });
+        if (sheets().size() != (allMade ? document.pageCount() : 1))
+            return false;
+        const QList<QGraphicsItem*> pages = sheets();
         if (zoom > 0)
             widget->setZoomFactor(zoom);
         widget->setCurrentPage(index + 1);
-        QList<QGraphicsItem*> pages;
-        for (QGraphicsItem* item : view->scene()->items(Qt::AscendingOrder)) {
-            if (!item->parentItem())
-                pages.append(item);
-        }
-        if (pages.size() != document.pageCount())
-            return false;
         const QPageLayout layout = previewDialog->printer()->pageLayout();
         const QRectF paper(QPointF(), layout.fullRectPixels(previewDialog->printer()->resolution()).size());
         sheet = view->mapFromScene(pages.at(index)->mapToScene(paper)).boundingRect();

@@ -1,5 +1,6 @@
 #include "view/CKestrovaView.h"
 
+#include "host/PagePrinter.h"
 #include "host/Prompts.h"
 #include "view/PageCommands.h"
 #include "view/ViewTexts.h"
@@ -26,6 +27,7 @@ CKestrovaView::CKestrovaView(QObject* parent) : QObject(parent), m_host(new WebH
             [this](const QUrl& url) { OnDocumentComplete(url.toString()); });
     connect(m_host, &WebHost::rendererRestarted, this, &CKestrovaView::onRendererRestarted);
     connect(m_host, &WebHost::fieldChanged, this, &CKestrovaView::OnFieldChanged);
+    m_host->printer().firstSheetOnlyStyle = ViewTexts::firstSheetOnlyStyle();
     // Full copies are made from the last one and the journal, on the store's thread: the
     // form is never read for them.
     m_snapshotTimer.setInterval(30000);

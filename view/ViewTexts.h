@@ -21,6 +21,12 @@ inline QString titleVisit() { return QStringLiteral(" (%1)"); }
 inline QString titleSeparator() { return QStringLiteral(" - "); }
 inline QString modifiedMark() { return QStringLiteral("[*]"); }
 inline QString interfaceLocation() { return QStringLiteral("/html/kestrova.html"); }
+// The page as prepared for print holds one sheet after another; this leaves the first.
+inline QString firstSheetOnlyStyle()
+{
+    return QStringLiteral(".p-sheet ~ .p-sheet { display: none !important; }"
+                          " .p-sheet { break-after: auto !important; }");
+}
 inline QString missingInterface()
 {
     return QStringLiteral("The Kestrova HTML interface could not be found:\n\n%1\n\n"
