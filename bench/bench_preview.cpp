@@ -1,6 +1,7 @@
 // Preview Complete Packet on the test-data record with every form in the packet: the
 // time from the command to the first page of the preview on screen (print in the
-// preview as painted), and the CPU time of the whole process tree over it. The machine
+// preview as painted), to every page in the preview, and the CPU time of the whole
+// process tree over it. The machine
 // may be shared: compare the CPU time too.
 //
 //   QT_QPA_PLATFORM=offscreen ./bench_preview [rounds]
@@ -75,7 +76,7 @@ int main(int argc, char* argv[])
 
     QElapsedTimer clock;
     double cpuBefore = 0;
-    double seconds = -1, cpu = -1;
+    double seconds = -1, allSeconds = -1, cpu = -1;
     int pages = 0;
     Prompts::setDialogHandler([&](QDialog& dialog) {
         auto* preview = dialog.findChild<QPrintPreviewWidget*>();
@@ -93,18 +94,22 @@ int main(int argc, char* argv[])
                 break;
         }
         seconds = double(clock.nsecsElapsed()) / 1e9;
+        // A long job opens on its first sheet; the rest follow once made.
+        while (limit.elapsed() < 120000 && preview->pageCount() < 2)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        allSeconds = double(clock.nsecsElapsed()) / 1e9;
         cpu = ProcessStats::treeCpuSeconds(getpid()) - cpuBefore;
         pages = preview->pageCount();
         dialog.hide();
         return false;
     });
-    std::printf("%-6s %10s %8s %6s\n", "round", "first s", "cpu s", "pages");
+    std::printf("%-6s %10s %8s %8s %6s\n", "round", "first s", "all s", "cpu s", "pages");
     for (int round = 0; round < rounds; ++round) {
-        seconds = cpu = -1;
+        seconds = allSeconds = cpu = -1;
         cpuBefore = ProcessStats::treeCpuSeconds(getpid());
         clock.start();
         view.OnCommand(ID_FILE_PREVIEW_PACKET);
-        std::printf("%-6d %10.3f %8.2f %6d\n", round + 1, seconds, cpu, pages);
+        std::printf("%-6d %10.3f %8.3f %8.2f %6d\n", round + 1, seconds, allSeconds, cpu, pages);
         std::fflush(stdout);
     }
     return 0;
