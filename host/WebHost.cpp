@@ -22,10 +22,11 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kDefaultScriptTimeoutMs = 15000;
-// Longest escaped script text sent in one piece; keeps each message well inside the
-// engine's limits for a 32 MiB record.
-constexpr qsizetype kWriteChunkUnits = 4 * 1024 * 1024;
-constexpr qsizetype kReadChunkUnits = 4 * 1024 * 1024;
+// The longest piece of text sent in one script, each way. The engine's cost of a result
+// grows faster than its size: 32 Mi units read in pieces of 4 Mi took 7 s, in pieces of
+// 1 Mi under 1.2 s (bench_bridge).
+constexpr qsizetype kWriteChunkUnits = 1024 * 1024;
+constexpr qsizetype kReadChunkUnits = 1024 * 1024;
 
 const QString kOk = u"kestrova:ok"_s;
 
