@@ -93,23 +93,36 @@ inline bool loadFormsPage(CKestrovaView& view)
         && QTest::qWaitFor([&] { return view.IsIdle(); }, TimeoutMs);
 }
 
-// A test program that is still running long after it should have ended is stuck,
-// most likely inside the engine where no wait of ours can end it: before CTest kills
-// it, every thread's stack goes to the output, so the failure says where it hung.
+// Every thread's stack of a process, to standard error, when gdb is there: for a
+// program that hangs, most likely inside the engine where no wait of ours can end it.
+inline void printStacks(qint64 pid)
+{
+#ifdef Q_OS_LINUX
+    if (QStandardPaths::findExecutable(QStringLiteral("gdb")).isEmpty())
+        return;
+    std::fprintf(stderr, "The stacks of every thread of process %lld follow.\n", static_cast<long long>(pid));
+    std::fflush(stderr);
+    const std::string command =
+        "gdb -p " + std::to_string(pid) + " -batch -ex 'thread apply all bt 40' 1>&2 2>/dev/null";
+    [[maybe_unused]] const int status = std::system(command.c_str());
+#else
+    Q_UNUSED(pid);
+#endif
+}
+
+// A test program still running long after it should have ended is stuck: before CTest
+// kills it, its stacks go to the output, so the failure says where it hung.
 inline void printStacksIfStuck()
 {
 #ifdef Q_OS_LINUX
     const int afterSeconds = qEnvironmentVariableIntValue("KESTROVA_TEST_STACKS_AFTER_S");
-    if (afterSeconds <= 0 || QStandardPaths::findExecutable(QStringLiteral("gdb")).isEmpty())
+    if (afterSeconds <= 0)
         return;
     ::prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY, 0, 0, 0);
     std::thread([afterSeconds] {
         std::this_thread::sleep_for(std::chrono::seconds(afterSeconds));
-        std::fprintf(stderr, "Still running after %d s; the stacks of every thread follow.\n", afterSeconds);
-        std::fflush(stderr);
-        const std::string command =
-            "gdb -p " + std::to_string(::getpid()) + " -batch -ex 'thread apply all bt 40' 1>&2 2>/dev/null";
-        [[maybe_unused]] const int status = std::system(command.c_str());
+        std::fprintf(stderr, "Still running after %d s.\n", afterSeconds);
+        printStacks(::getpid());
     }).detach();
 #endif
 }

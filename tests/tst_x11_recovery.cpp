@@ -124,8 +124,12 @@ void TestRecoveryX11::killedProgramsTypingComesBack()
     QVERIFY(program.waitForStarted());
     // The marks line comes once the page is up and the defaults are applied.
     QByteArray output;
-    QTRY_VERIFY2_WITH_TIMEOUT((output += program.readAllStandardOutput()).contains("KESTROVA-MARKS"),
-                              program.readAllStandardError().right(2000).constData(), 60000);
+    const bool started = QTest::qWaitFor(
+        [&] { return (output += program.readAllStandardOutput()).contains("KESTROVA-MARKS"); }, 60000);
+    // A start that stalls says where.
+    if (!started)
+        EngineTest::printStacks(program.processId());
+    QVERIFY2(started, program.readAllStandardError().right(2000).constData());
     const auto xdotool = [](const QStringList& arguments) {
         QProcess tool;
         tool.start(u"xdotool"_s, arguments);
