@@ -439,14 +439,17 @@ void PagePrinter::preview()
         const bool ok = done->succeeded() && (QFile::remove(wholePdf) || !QFile::exists(wholePdf))
                         && QFile::rename(done->pdf(), wholePdf);
         done->deleteWhenDone();
-        if (waitingForRest)
+        // Paper waiting for it makes the whole job itself when this failed, and says
+        // whether that worked.
+        const bool paperWaits = waitingForRest != nullptr;
+        if (paperWaits)
             waitingForRest->quit();
         if (!ok)
-            return failed();
+            return paperWaits ? void() : failed();
         document.close();
         if (document.load(wholePdf) != QPdfDocument::Error::None || document.pageCount() < 1) {
             document.close();
-            return failed();
+            return paperWaits ? void() : failed();
         }
         whole = true;
         // Not from inside a paint of the preview's own: paper gets the whole job as it is.

@@ -36,11 +36,11 @@ if [ "$(id -u)" = 0 ]; then
 fi
 
 status=0
-# Here the engine runs several times slower than in the main run, and one start of the
-# program under the X server has hung before its first test ended, once in many runs
-# and never again when tried in a loop. A stuck program prints its stacks before its
-# limit (see tests/CMakeLists.txt); a test that fails is run once more, and the first
-# run's output stays above for reading.
+# Here the engine runs several times slower than in the main run, and the program's
+# start under the X server has stalled twice in CI (once in-process, once in a started
+# program), never when tried in a loop. A stuck program prints its stacks (see
+# tests/CMakeLists.txt and tst_x11_recovery); a test that fails is run once more, and
+# the first run's output stays above for reading.
 repeat=(--repeat until-pass:2)
 # The packaging and Node tests run none of our C++ code: they are left to the main run.
 ctest --test-dir "$build_dir" --output-on-failure --timeout 1200 "${repeat[@]}" \

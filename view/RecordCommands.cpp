@@ -166,7 +166,6 @@ void CKestrovaView::NewVisitForPatient(const QString& recordPath)
     // The patient's own employer wins over the defaults' employer.
     if (!WriteNativeBuffer(source) || !ExecuteScript(StorageTexts::carryPatientScript()))
         Prompts::showMessage(Prompts::Icon::Error, StorageTexts::appName(), StorageTexts::nothingCarried());
-    WriteNativeBuffer(QString());
     startCleanForm(QString(), FileStamp(), kept);
 }
 
