@@ -1,5 +1,6 @@
 #include "storage/RecordSummary.h"
 
+#include "storage/RecordFacts.h"
 #include "storage/TextFiles.h"
 
 #include <QDate>
@@ -61,7 +62,22 @@ QString RecordSummary::patientName() const
 RecordSummary RecordSummary::fromRecordText(const QString& text)
 {
     RecordSummary summary;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
+    const QByteArray utf8 = text.toUtf8();
+    // A record's few fields are read without building the rest, which may be megabytes of
+    // notes; anything that reader does not take (another version, a ticked box where a
+    // name belongs) goes through the whole document as before.
+    RecordFacts facts;
+    const bool read = ReadRecordFacts(utf8, facts);
+    const bool ticked = facts.lastName == u"true" || facts.firstName == u"true";
+    if (read && !ticked) {
+        summary.isRecord = true;
+        summary.lastName = facts.lastName.simplified();
+        summary.firstName = facts.firstName.simplified();
+        if (QDate::fromString(facts.visitDate, Qt::ISODate).isValid())
+            summary.visitDate = facts.visitDate;
+        return summary;
+    }
+    const QJsonDocument document = QJsonDocument::fromJson(utf8);
     summary.isRecord = document.object().value(u"format"_s).toString() == u"kestrova-record"_s;
     const QJsonObject shared = document.object().value(u"shared"_s).toObject();
     const QJsonObject patient = shared.value(u"patient"_s).toObject();

@@ -83,6 +83,18 @@ FileStamp StampFile(const QString& path)
     return stamp;
 }
 
+FileStamp StampWrittenFile(const QString& path, const QByteArray& hash)
+{
+    FileStamp stamp;
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return stamp;
+    stamp.size = info.size();
+    stamp.modified = info.lastModified().toUTC();
+    stamp.hash = hash;
+    return stamp;
+}
+
 struct RecoveryStore::Private {
     QString root;
     QString folder;
@@ -451,7 +463,7 @@ void RecoveryStore::save(Slot slot, const RecoverySnapshot& snapshot)
     });
 }
 
-void RecoveryStore::expectSave(const QString& recordPath, const QString& text)
+void RecoveryStore::expectSave(const QString& recordPath, const QByteArray& fileHash)
 {
     // Whatever is queued goes first: a save note must not be removed by the end of an
     // earlier save.
@@ -464,7 +476,7 @@ void RecoveryStore::expectSave(const QString& recordPath, const QString& text)
         QFile::remove(path);
         return;
     }
-    const QJsonObject note{{u"path"_s, recordPath}, {u"hash"_s, QString::fromLatin1(TextFiles::utf8FileHash(text))}};
+    const QJsonObject note{{u"path"_s, recordPath}, {u"hash"_s, QString::fromLatin1(fileHash)}};
     const QString line = QString::fromUtf8(QJsonDocument(note).toJson(QJsonDocument::Compact));
     // Without the note a kill after the save brings the work back as a new record, as
     // before: nothing is lost, so a failure here stops no save.

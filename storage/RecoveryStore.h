@@ -19,6 +19,8 @@ struct FileStamp {
 };
 
 FileStamp StampFile(const QString& path);
+// The stamp of a file just written with bytes of the given hash, without reading it back.
+FileStamp StampWrittenFile(const QString& path, const QByteArray& hash);
 
 // A copy of a form's unsaved record text, with the file it belongs to (empty for a
 // new record) as that file was when the form opened or last saved it.
@@ -78,10 +80,11 @@ public:
     // The work as it stands becomes the "previous" copy.
     void keepCurrentAsPrevious();
     void save(Slot slot, const RecoverySnapshot& snapshot);
-    // The work is about to be saved as `text` in `recordPath`: said beside the copy
+    // The work is about to be saved in `recordPath` as bytes of `fileHash` (the hash
+    // TextFiles::utf8FileHash gives of the text): said beside the copy
     // before the file is written, so that a copy a kill leaves behind a finished save is
     // known for the save's own ground, not for work the file lost.
-    void expectSave(const QString& recordPath, const QString& text);
+    void expectSave(const QString& recordPath, const QByteArray& fileHash);
     // The save under way when the copy in this folder was left; empty without one.
     InterruptedSave interruptedSave() const;
     void remove(Slot slot);

@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <future>
+
 namespace {
 
 enum ChangedOnDiskAnswer { Overwrite, SaveAsNew, Cancel };
@@ -178,6 +180,12 @@ void CKestrovaView::NewVisitForPatient(const QString& recordPath)
 
 void CKestrovaView::SaveRecord(bool saveAs)
 {
+    // The file on disk is read for its stamp while the page collects the record, and the
+    // text is hashed while it is checked and written: each is seconds for a large record.
+    const QString stampedPath = !saveAs && !IsReadOnly() && m_base.isValid() ? m_strRecordPath : QString();
+    std::future<FileStamp> onDiskStamp;
+    if (!stampedPath.isEmpty())
+        onDiskStamp = std::async(std::launch::async, StampFile, stampedPath);
     QString text;
     // When the collect script fails, the buffer still holds older text (the defaults,
     // or another record): never write that into the patient's file.
@@ -185,13 +193,14 @@ void CKestrovaView::SaveRecord(bool saveAs)
         Prompts::showMessage(Prompts::Icon::Error, StorageTexts::appName(), StorageTexts::collectFailed());
         return;
     }
+    std::future<QByteArray> fileHash = std::async(std::launch::async, [text] { return TextFiles::utf8FileHash(text); });
     const RecordSummary summary = RecordSummary::fromRecordText(text);
 
     QString target = m_strRecordPath;
     bool askName = saveAs || target.isEmpty() || IsReadOnly();
     if (!askName && m_base.isValid()) {
         // Records live on shared folders: someone else may have saved this file since.
-        const FileStamp onDisk = StampFile(target);
+        const FileStamp onDisk = target == stampedPath ? onDiskStamp.get() : StampFile(target);
         if (onDisk.isValid() && onDisk != m_base) {
             const int answer = Prompts::ask(Prompts::Icon::Warning, StorageTexts::appName(),
                                             StorageTexts::changedOnDisk().arg(QFileInfo(target).fileName()),
@@ -234,7 +243,8 @@ void CKestrovaView::SaveRecord(bool saveAs)
         return;
 
     QString cause;
-    Recovery().expectSave(target, text);
+    const QByteArray hash = fileHash.get();
+    Recovery().expectSave(target, hash);
     if (!WriteUtf8File(target, text, &cause)) {
         Prompts::showMessage(Prompts::Icon::Error, StorageTexts::appName(),
                              StorageTexts::withCause(StorageTexts::saveFailed(), cause, QDir::toNativeSeparators(target)));
@@ -247,7 +257,7 @@ void CKestrovaView::SaveRecord(bool saveAs)
     // Changes made after the collect above would be unsaved again; none can come in
     // between, as the waits take no user input. Reports of changes made before it that
     // are still on their way are dropped with the journal's new start.
-    m_base = StampFile(target);
+    m_base = StampWrittenFile(target, hash);
     beginWork({target, m_base, QDateTime::currentDateTimeUtc(), text}, false);
     UpdateFrameTitle();
     ExecuteScript(StorageTexts::recordSavedToast());
