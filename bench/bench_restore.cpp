@@ -1,8 +1,10 @@
 // Unsaved work of a program that went comes back at the next start: the time from the
 // page's load (documentComplete) to the restored patient's name being in its field.
 // Each run starts a fresh view on a data folder that holds a recovery copy left by a
-// gone program: a record with notes of about 200 KB, or a small one.
-//   bench_restore [runs]      (offscreen; QT_QPA_PLATFORM may name another platform)
+// gone program: a record with notes of about 200 KB, or a small one. With --process the
+// whole program is started instead, and the time is from its report of the page's load
+// to its first idle moment after it (its start-up marks), when the work is back.
+//   bench_restore [--process] [runs]      (offscreen; QT_QPA_PLATFORM may name another platform)
 
 #include "bench/BenchPage.h"
 #include "host/Prompts.h"
@@ -15,6 +17,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -87,6 +90,42 @@ double restoreTime(const QString& text)
     return -1;
 }
 
+// The same with the program as a process: ms from its page's load to its first idle
+// moment after it; -1 when it gave no marks.
+double processRestoreTime(const QString& text)
+{
+    QTemporaryDir data;
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    leaveCopy(text);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"KESTROVA_STARTUP_MARKS"_s, u"1"_s);
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.setStandardErrorFile(QProcess::nullDevice());
+    program.start(QStringLiteral(KESTROVA_BUILD_DIR) + u"/kestrova"_s);
+    QElapsedTimer deadline;
+    deadline.start();
+    QByteArray line;
+    while (!line.contains('\n') && deadline.elapsed() < 60000 && program.state() != QProcess::NotRunning) {
+        program.waitForReadyRead(200);
+        line += program.readAllStandardOutput();
+    }
+    double ms = -1;
+    const qsizetype reported = line.indexOf("reported="), idle = line.indexOf("defaults=");
+    if (reported >= 0 && idle >= 0) {
+        const qint64 from = line.mid(reported + 9).split(' ').constFirst().toLongLong();
+        const qint64 to = line.mid(idle + 9).split('\n').constFirst().toLongLong();
+        if (from > 0 && to > 0)
+            ms = (to - from) / 1e6;
+    }
+    program.write("\n");
+    if (!program.waitForFinished(10000)) {
+        program.kill();
+        program.waitForFinished(5000);
+    }
+    return ms;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -95,7 +134,9 @@ int main(int argc, char* argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     BenchPage::prepareEngine();
     QApplication app(argc, argv);
-    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+    QStringList arguments = app.arguments().mid(1);
+    const bool asProcess = arguments.removeAll(u"--process"_s) > 0;
+    const int runs = arguments.isEmpty() ? 5 : std::max(1, arguments.constFirst().toInt());
     Prompts::setTestMode(true);
 
     std::printf("%-8s %9s %9s\n", "record", "median ms", "max ms");
@@ -104,7 +145,7 @@ int main(int argc, char* argv[])
         const QString text = recordWithNotes(noteLength);
         std::vector<double> times;
         for (int i = 0; i < runs; ++i) {
-            times.push_back(restoreTime(text));
+            times.push_back(asProcess ? processRestoreTime(text) : restoreTime(text));
             if (times.back() < 0)
                 std::fprintf(stderr, "%s: the work did not come back\n", name);
         }
@@ -113,6 +154,7 @@ int main(int argc, char* argv[])
     }
     for (const auto& shown : Prompts::shownMessages())
         std::fprintf(stderr, "message: %s\n", qPrintable(shown.text));
-    std::printf("\nms: from the page's load to the restored name in its field.\n");
+    std::printf(asProcess ? "\nms: from the program's report of the page's load to its first idle moment after it.\n"
+                          : "\nms: from the page's load to the restored name in its field.\n");
     return 0;
 }
