@@ -79,6 +79,12 @@ void TestRecordNames::summaryFromRecordText_data()
                                      << u""_s << u""_s << true;
     QTest::newRow("wrong types") << uR"({"format":"kestrova-record","shared":{"patient":{"lastName":7,"firstName":true}}})"_s
                                  << u""_s << u""_s << true;
+    QTest::newRow("ticked box as last name") << uR"({"format":"kestrova-record","version":1,"shared":{"patient":{"lastName":true,"firstName":"Jane"}}})"_s
+                                             << u"Jane"_s << u""_s << true;
+    QTest::newRow("newer version") << uR"({"format":"kestrova-record","version":2,"shared":{"patient":{"lastName":"Doe"}}})"_s
+                                   << u"Doe"_s << u""_s << true;
+    QTest::newRow("names in a form's notes") << uR"({"format":"kestrova-record","version":1,"forms":["x"],"shared":{"patient":{"lastName":"Doe"},"visit":{"examDate":"2026-12-13"}},"formData":{"x":{"lastName":"Roe","examDate":"2020-01-01"}}})"_s
+                                             << u"Doe"_s << u"2026-12-13"_s << true;
     QTest::newRow("not JSON") << u"<html>"_s << u""_s << u""_s << false;
     QTest::newRow("defaults file") << uR"({"format":"kestrova-defaults","shared":{"patient":{"lastName":"Doe"}}})"_s
                                    << u"Doe"_s << u""_s << false;
