@@ -229,6 +229,8 @@ WebHost::WebHost(QObject* parent) : QObject(parent), d(std::make_unique<Private>
     });
     connect(d->page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
         d->loading = false;
+        if (ok)
+            d->printer->prepareSpareSoon();
         if (!ok || d->topReported)
             return;
         d->topReported = true;
@@ -236,6 +238,8 @@ WebHost::WebHost(QObject* parent) : QObject(parent), d(std::make_unique<Private>
     });
     d->watch = std::make_unique<RendererWatch>(d->view, d->page);
     d->printer = std::make_unique<PagePrinter>(*d->watch);
+    // Late enough to stay out of the program's start.
+    d->printer->spareAfterMs = 3000;
     d->watch->pageIdle = [this] {
         return d->callbackDepth == 0 && !d->printer->isPrinting() && !d->loading && hasDocument();
     };
