@@ -42,6 +42,9 @@ public:
     // as prepared for print. The preview then shows that sheet at once, and the rest as
     // soon as they are made.
     QString firstSheetOnlyStyle;
+    // Set by the page's owner: a selector for the body's parts that never print; the
+    // copy is made without them.
+    QString unprintedParts;
 
     // A job's copy page is taken from a spare whose renderer is already running, made
     // this long after the page's owner asks for one or a job takes it; none while
