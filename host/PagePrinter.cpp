@@ -215,12 +215,27 @@ PagePrinter::PagePrinter(RendererWatch& watch, QObject* parent) : QObject(parent
     connect(&m_spareTimer, &QTimer::timeout, this, &PagePrinter::makeSpare);
 }
 
-PagePrinter::~PagePrinter() = default;
+// A whole job still being made in the background outlives the printer: an engine that
+// is printing must not lose its page. It goes once done.
+PagePrinter::~PagePrinter()
+{
+    for (QObject* child : children()) {
+        if (auto* rest = dynamic_cast<BackgroundCopy*>(child)) {
+            rest->setParent(nullptr);
+            rest->deleteWhenDone();
+        }
+    }
+}
 
 void PagePrinter::prepareSpareSoon()
 {
     if (spareAfterMs >= 0 && !m_spare && !m_spareTimer.isActive())
         m_spareTimer.start(spareAfterMs);
+}
+
+bool PagePrinter::hasSpare() const
+{
+    return m_spare && m_spareReady;
 }
 
 // Starting a renderer takes a good part of a second; the spare's is started while the

@@ -51,6 +51,8 @@ public:
     // negative.
     int spareAfterMs = -1;
     void prepareSpareSoon();
+    // Whether a spare's renderer is up, waiting for a job.
+    bool hasSpare() const;
 
     // Print and preview with the toolkit's dialogs; both refuse to start while one is open.
     void print();
