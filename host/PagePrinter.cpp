@@ -27,6 +27,7 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -36,6 +37,35 @@
 #include <utility>
 
 using namespace Qt::StringLiterals;
+
+namespace PrintCopies {
+
+// The print copy's page, in a profile of its own (so a renderer of its own), with
+// scripts off.
+struct CopyPage {
+    explicit CopyPage(QObject* parent) : profile(new QWebEngineProfile(parent)), page(new QWebEnginePage(profile, profile))
+    {
+        profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+        page->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+        page->settings()->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+        page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    }
+    // The page goes before its profile.
+    ~CopyPage()
+    {
+        delete page;
+        delete profile;
+    }
+    QWebEngineProfile* const profile;
+    QWebEnginePage* const page;
+    // An empty local file the page shows while it waits as a spare: a copy is a local
+    // file too, so the renderer it started serves the copy.
+    std::unique_ptr<QTemporaryDir> blank;
+};
+
+} // namespace PrintCopies
+
+using PrintCopies::CopyPage;
 
 namespace {
 
@@ -56,26 +86,6 @@ void preparePrinter(QPrinter& printer)
     printer.setResolution(300);
     printer.setPageLayout(letterLayout());
 }
-
-// The print copy's page, in a profile of its own (so a renderer of its own), with
-// scripts off.
-struct CopyPage {
-    explicit CopyPage(QObject* parent) : profile(new QWebEngineProfile(parent)), page(new QWebEnginePage(profile, profile))
-    {
-        profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
-        page->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
-        page->settings()->setAttribute(QWebEngineSettings::PluginsEnabled, false);
-        page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-    }
-    // The page goes before its profile.
-    ~CopyPage()
-    {
-        delete page;
-        delete profile;
-    }
-    QWebEngineProfile* const profile;
-    QWebEnginePage* const page;
-};
 
 // A copy whose job was cancelled while the engine prints it: an engine that is printing
 // must not lose its page, so the copy goes once the engine is done, and what it wrote
@@ -98,33 +108,66 @@ bool writeCopy(const QString& html, const QString& filePath)
     return copy.open(QIODevice::WriteOnly) && copy.write(html.toUtf8()) >= 0 && copy.flush();
 }
 
+// The id of the style rules withStyle() puts in a copy.
+const QString kAddedStyleId = u"kestrova-print-style"_s;
+
 // Style rules first in the head, before any policy of the page's that would refuse them.
 QString withStyle(QString html, const QString& rules)
 {
     const qsizetype head = html.indexOf(u"<head>"_s, 0, Qt::CaseInsensitive);
-    return head < 0 ? html : html.insert(head + 6, u"<style>"_s + rules + u"</style>"_s);
+    return head < 0 ? html
+                    : html.insert(head + 6, u"<style id=\""_s + kAddedStyleId + u"\">"_s + rules + u"</style>"_s);
 }
 
-// A print copy made while the user goes on: loaded and printed to a PDF of its own,
-// said once done, outside the engine's notification.
+// A print copy made while the user goes on: printed to a PDF of its own, said once
+// done, outside the engine's notification. Made from the markup, or from a copy page
+// that already holds it with withStyle()'s rules, which are taken out first: the
+// markup need not be loaded and laid out again.
 class BackgroundCopy : public QObject
 {
 public:
-    BackgroundCopy(const QString& html, const QPageLayout& layout, QObject* parent) : QObject(parent), m_copy(this)
+    BackgroundCopy(const QString& html, const QPageLayout& layout, std::unique_ptr<CopyPage> loaded, QObject* parent)
+        : QObject(parent), m_holdsCopy(loaded != nullptr),
+          m_copy(loaded ? std::move(loaded) : std::make_unique<CopyPage>(this))
     {
-        connect(m_copy.page, &QWebEnginePage::loadFinished, this, [this, layout](bool ok) {
+        // Its own from now on, whoever made it.
+        m_copy->profile->setParent(this);
+        QWebEnginePage* page = m_copy->page;
+        connect(page, &QWebEnginePage::pdfPrintingFinished, this, [this](const QString&, bool ok) { finish(ok); });
+        connect(page, &QWebEnginePage::renderProcessTerminated, this, [this] { finish(false); });
+        if (!m_folder.isValid()) {
+            finish(false);
+            return;
+        }
+        if (m_holdsCopy) {
+            // The page's own scripts are off; this runs in a world of the program's.
+            page->runJavaScript(u"(function(){var s=document.getElementById('%1');if(s)s.remove();return true;})()"_s
+                                    .arg(kAddedStyleId),
+                                QWebEngineScript::ApplicationWorld, [this, page, layout](const QVariant& done) {
+                                    if (done.toBool() && !m_done)
+                                        page->printToPdf(pdf(), layout);
+                                    else
+                                        finish(false);
+                                });
+            return;
+        }
+        connect(page, &QWebEnginePage::loadFinished, this, [this, page, layout](bool ok) {
             if (ok && !m_done)
-                m_copy.page->printToPdf(pdf(), layout);
+                page->printToPdf(pdf(), layout);
             else
                 finish(false);
         });
-        connect(m_copy.page, &QWebEnginePage::pdfPrintingFinished, this, [this](const QString&, bool ok) { finish(ok); });
-        connect(m_copy.page, &QWebEnginePage::renderProcessTerminated, this, [this] { finish(false); });
         const QString file = m_folder.filePath(u"print.html"_s);
-        if (m_folder.isValid() && writeCopy(html, file))
-            m_copy.page->load(QUrl::fromLocalFile(file));
+        if (writeCopy(html, file))
+            page->load(QUrl::fromLocalFile(file));
         else
             finish(false);
+    }
+    // A script's answer still to come is given as the page goes: it finds this done.
+    ~BackgroundCopy() override
+    {
+        m_done = true;
+        m_copy.reset();
     }
     QString pdf() const { return m_folder.filePath(u"whole.pdf"_s); }
     bool succeeded() const { return m_ok; }
@@ -157,7 +200,8 @@ private:
     }
 
     QTemporaryDir m_folder;
-    CopyPage m_copy;
+    const bool m_holdsCopy;
+    std::unique_ptr<CopyPage> m_copy;
     bool m_done = false;
     bool m_ok = false;
     bool m_orphan = false;
@@ -167,6 +211,84 @@ private:
 
 PagePrinter::PagePrinter(RendererWatch& watch, QObject* parent) : QObject(parent), m_watch(watch)
 {
+    m_spareTimer.setSingleShot(true);
+    connect(&m_spareTimer, &QTimer::timeout, this, &PagePrinter::makeSpare);
+}
+
+// A whole job still being made in the background outlives the printer: an engine that
+// is printing must not lose its page. It goes once done.
+PagePrinter::~PagePrinter()
+{
+    for (QObject* child : children()) {
+        if (auto* rest = dynamic_cast<BackgroundCopy*>(child)) {
+            rest->setParent(nullptr);
+            rest->deleteWhenDone();
+        }
+    }
+}
+
+void PagePrinter::prepareSpareSoon()
+{
+    if (spareAfterMs >= 0 && !m_spare && !m_spareTimer.isActive())
+        m_spareTimer.start(spareAfterMs);
+}
+
+bool PagePrinter::hasSpare() const
+{
+    return m_spare && m_spareReady;
+}
+
+// Starting a renderer takes a good part of a second; the spare's is started while the
+// user does nothing, so that a job finds one running. It waits on an empty local file.
+void PagePrinter::makeSpare()
+{
+    if (m_spare)
+        return;
+    if (m_printing)
+        return prepareSpareSoon();
+    auto spare = std::make_unique<CopyPage>(this);
+    spare->blank = std::make_unique<QTemporaryDir>();
+    const QString file = spare->blank->filePath(u"blank.html"_s);
+    if (!spare->blank->isValid() || !writeCopy(u"<!DOCTYPE html><html><head></head><body></body></html>"_s, file))
+        return;
+    QWebEnginePage* page = spare->page;
+    m_spareReady = false;
+    connect(page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+        m_spareReady = ok;
+        if (!ok)
+            dropSpare();
+    });
+    connect(page, &QWebEnginePage::renderProcessTerminated, this, &PagePrinter::dropSpare);
+    m_spare = std::move(spare);
+    page->load(QUrl::fromLocalFile(file));
+}
+
+// Not from inside the page's own notification.
+void PagePrinter::dropSpare()
+{
+    m_spareReady = false;
+    if (!m_spare)
+        return;
+    disconnect(m_spare->page, nullptr, this, nullptr);
+    m_dropped.push_back(std::move(m_spare));
+    QMetaObject::invokeMethod(this, [this] { m_dropped.clear(); }, Qt::QueuedConnection);
+}
+
+// The spare when its renderer is up, else a page of its own; the next spare follows
+// at idle.
+std::unique_ptr<CopyPage> PagePrinter::takeCopyPage()
+{
+    std::unique_ptr<CopyPage> page;
+    if (m_spare && m_spareReady) {
+        page = std::move(m_spare);
+        disconnect(page->page, nullptr, this, nullptr);
+    } else {
+        dropSpare();
+        page = std::make_unique<CopyPage>(this);
+    }
+    m_spareReady = false;
+    prepareSpareSoon();
+    return page;
 }
 
 bool PagePrinter::isPrinting() const
@@ -212,7 +334,8 @@ bool PagePrinter::readCopy(const QPageLayout& layout, QString& html)
     return true;
 }
 
-bool PagePrinter::printCopy(const QString& html, const QString& filePath, const QPageLayout& layout)
+bool PagePrinter::printCopy(const QString& html, const QString& filePath, const QPageLayout& layout,
+                            std::unique_ptr<CopyPage>* keep)
 {
     QTemporaryDir folder;
     const QString copyFile = folder.filePath(u"print.html"_s);
@@ -227,7 +350,7 @@ bool PagePrinter::printCopy(const QString& html, const QString& filePath, const 
     bool finished = false;
     bool success = false;
     bool lost = false;
-    auto copy = std::make_unique<CopyPage>(this);
+    std::unique_ptr<CopyPage> copy = takeCopyPage();
     QWebEnginePage* page = copy->page;
     connect(page, &QWebEnginePage::loadFinished, &loop, [&](bool ok) {
         loaded = true;
@@ -258,8 +381,11 @@ bool PagePrinter::printCopy(const QString& html, const QString& filePath, const 
     }
     if (m_cancelled && printing && !finished && !lost)
         leaveToFinish(std::move(copy), made);
-    return !m_cancelled && finished && success && (QFile::remove(filePath) || !QFile::exists(filePath))
-           && QFile::rename(made, filePath);
+    const bool ok = !m_cancelled && finished && success && (QFile::remove(filePath) || !QFile::exists(filePath))
+                    && QFile::rename(made, filePath);
+    if (ok && keep)
+        *keep = std::move(copy);
+    return ok;
 }
 
 // The markup laid out in a copy page of its own, as printCopy lays it out, then asked
@@ -277,7 +403,8 @@ QList<double> PagePrinter::measureHeights(const QString& html, const QString& se
     bool answered = false;
     bool lost = false;
     QVariant answer;
-    CopyPage copy(this);
+    const std::unique_ptr<CopyPage> taken = takeCopyPage();
+    CopyPage& copy = *taken;
     connect(copy.page, &QWebEnginePage::loadFinished, &loop, [&](bool ok) {
         loaded = true;
         loadOk = ok;
@@ -490,8 +617,10 @@ void PagePrinter::preview()
         document.close();
         QString html;
         const bool quick = firstSheetFirst && !m_document && !firstSheetOnlyStyle.isEmpty();
+        // The first sheet's copy page goes on to print the whole job.
+        std::unique_ptr<CopyPage> loaded;
         if (!folder.isValid() || !readCopy(layout, html)
-            || !printCopy(quick ? withStyle(html, firstSheetOnlyStyle) : html, pdf, layout)
+            || !printCopy(quick ? withStyle(html, firstSheetOnlyStyle) : html, pdf, layout, quick ? &loaded : nullptr)
             || document.load(pdf) != QPdfDocument::Error::None || document.pageCount() < 1) {
             document.close();
             return false;
@@ -503,7 +632,7 @@ void PagePrinter::preview()
         if (preview)
             preview->setComplete(whole);
         if (!whole) {
-            rest = new BackgroundCopy(html, layout, this);
+            rest = new BackgroundCopy(html, layout, std::move(loaded), this);
             rest->onDone = takeRest;
         }
         return true;

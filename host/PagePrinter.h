@@ -4,9 +4,12 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QUrl>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 class QPageLayout;
 class QPdfDocument;
@@ -15,6 +18,10 @@ class QPrintPreviewDialog;
 class QProgressDialog;
 class QEventLoop;
 class RendererWatch;
+
+namespace PrintCopies {
+struct CopyPage;
+}
 
 // Prints the form: a copy of the page as prepared for print, laid out by the engine
 // as a vector PDF, which goes to a PDF file as it is, or drawn onto paper or into the
@@ -25,6 +32,7 @@ class PagePrinter : public QObject
 
 public:
     explicit PagePrinter(RendererWatch& watch, QObject* parent = nullptr);
+    ~PagePrinter() override;
 
     // Set by the page's owner. True while an engine notification is on the stack.
     std::function<bool()> insideCallback;
@@ -34,6 +42,17 @@ public:
     // as prepared for print. The preview then shows that sheet at once, and the rest as
     // soon as they are made.
     QString firstSheetOnlyStyle;
+    // Set by the page's owner: a selector for the body's parts that never print; the
+    // copy is made without them.
+    QString unprintedParts;
+
+    // A job's copy page is taken from a spare whose renderer is already running, made
+    // this long after the page's owner asks for one or a job takes it; none while
+    // negative.
+    int spareAfterMs = -1;
+    void prepareSpareSoon();
+    // Whether a spare's renderer is up, waiting for a job.
+    bool hasSpare() const;
 
     // Print and preview with the toolkit's dialogs; both refuse to start while one is open.
     void print();
@@ -64,7 +83,12 @@ signals:
 
 private:
     bool readCopy(const QPageLayout& layout, QString& html);
-    bool printCopy(const QString& html, const QString& filePath, const QPageLayout& layout);
+    // `keep`, when given, takes the copy page once the job succeeded.
+    bool printCopy(const QString& html, const QString& filePath, const QPageLayout& layout,
+                   std::unique_ptr<PrintCopies::CopyPage>* keep = nullptr);
+    std::unique_ptr<PrintCopies::CopyPage> takeCopyPage();
+    void makeSpare();
+    void dropSpare();
     bool printOnPaper(QPrinter& printer, const QString& pdf, QString& error);
     void showWholePage(QPrintPreviewDialog& dialog);
 
@@ -82,4 +106,8 @@ private:
     DocumentBuilder m_document;
     QPointer<QProgressDialog> m_progress;
     bool m_cancelled = false;
+    std::unique_ptr<PrintCopies::CopyPage> m_spare;
+    std::vector<std::unique_ptr<PrintCopies::CopyPage>> m_dropped;
+    bool m_spareReady = false;
+    QTimer m_spareTimer;
 };

@@ -229,6 +229,8 @@ WebHost::WebHost(QObject* parent) : QObject(parent), d(std::make_unique<Private>
     });
     connect(d->page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
         d->loading = false;
+        if (ok)
+            d->printer->prepareSpareSoon();
         if (!ok || d->topReported)
             return;
         d->topReported = true;
@@ -236,6 +238,8 @@ WebHost::WebHost(QObject* parent) : QObject(parent), d(std::make_unique<Private>
     });
     d->watch = std::make_unique<RendererWatch>(d->view, d->page);
     d->printer = std::make_unique<PagePrinter>(*d->watch);
+    // Late enough to stay out of the program's start.
+    d->printer->spareAfterMs = 3000;
     d->watch->pageIdle = [this] {
         return d->callbackDepth == 0 && !d->printer->isPrinting() && !d->loading && hasDocument();
     };
@@ -254,8 +258,17 @@ WebHost::WebHost(QObject* parent) : QObject(parent), d(std::make_unique<Private>
         if (!hasDocument() || d->callbackDepth > 0)
             return false;
         address = d->page->url();
-        return readValue(u"(function(){window.kestrovaValue='<!DOCTYPE html>'+document.documentElement.outerHTML;"
-                         "return window.kestrovaValue.length;})()"_s,
+        if (d->printer->unprintedParts.isEmpty())
+            return readValue(u"(function(){window.kestrovaValue='<!DOCTYPE html>'+document.documentElement.outerHTML;"
+                             "return window.kestrovaValue.length;})()"_s,
+                             html);
+        // The body's parts that print: the rest would cost the copy time to load.
+        return readValue(u"(function(){var b=document.body,p=[];"
+                         "for(var n=b.firstElementChild;n;n=n.nextElementSibling)if(!n.matches(%1))p.push(n.outerHTML);"
+                         "var h=document.documentElement.cloneNode(false).outerHTML,o=b.cloneNode(false).outerHTML;"
+                         "window.kestrovaValue='<!DOCTYPE html>'+h.slice(0,h.lastIndexOf('</'))+document.head.outerHTML"
+                         "+o.slice(0,o.lastIndexOf('</'))+p.join('')+'</body></html>';"
+                         "return window.kestrovaValue.length;})()"_s.arg(scriptLiteral(d->printer->unprintedParts)),
                          html);
     };
     connect(d->printer.get(), &PagePrinter::printingCopy, this, &WebHost::printingCopy);

@@ -1,4 +1,5 @@
 // Print and preview in the real engine, and the About box.
+#include "host/PagePrinter.h"
 #include "host/Prompts.h"
 #include "tests/EngineTest.h"
 #include "tools/About.h"
@@ -285,14 +286,19 @@ void TestPrint::printToPdfFile_data()
     QTest::addColumn<QString>("printed");
     QTest::addColumn<QString>("calls");
     QTest::addColumn<QString>("paper"); // the size the user picks in the dialog, as pdfinfo names it
+    QTest::addColumn<bool>("spare");    // the copy page's renderer was started ahead of the job
 
     QTest::newRow("current form") << u"page.html"_s << int(ID_FILE_PRINT) << u"Current form laid out for print"_s
-                                  << u"preparePrintCurrent"_s << u"letter"_s;
+                                  << u"preparePrintCurrent"_s << u"letter"_s << false;
+    QTest::newRow("current form on a spare copy page")
+        << u"page.html"_s << int(ID_FILE_PRINT) << u"Current form laid out for print"_s << u"preparePrintCurrent"_s
+        << u"letter"_s << true;
     QTest::newRow("packet on A4") << u"page.html"_s << int(ID_FILE_PRINT_PACKET)
-                                  << u"Complete packet laid out for print"_s << u"preparePrintPacket"_s << u"A4"_s;
+                                  << u"Complete packet laid out for print"_s << u"preparePrintPacket"_s << u"A4"_s
+                                  << false;
     QTest::newRow("page without prepare functions") << u"plain.html"_s << int(ID_FILE_PRINT)
                                                     << u"Plain page without print preparation"_s << QString()
-                                                    << u"letter"_s;
+                                                    << u"letter"_s << false;
 }
 
 void TestPrint::printToPdfFile()
@@ -302,7 +308,14 @@ void TestPrint::printToPdfFile()
     QFETCH(QString, printed);
     QFETCH(QString, calls);
     QFETCH(QString, paper);
+    QFETCH(bool, spare);
     QVERIFY(loadView(page));
+    PagePrinter& printer = m_view->host()->printer();
+    if (spare) {
+        printer.spareAfterMs = 0;
+        printer.prepareSpareSoon();
+        QTRY_VERIFY_WITH_TIMEOUT(printer.hasSpare(), 60000);
+    }
 
     const QString pdf = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()) + u".pdf"_s);
     QStringList dialogs;

@@ -32,6 +32,7 @@ CKestrovaView::CKestrovaView(QObject* parent) : QObject(parent), m_host(new WebH
     connect(m_host, &WebHost::fieldChanged, this, &CKestrovaView::OnFieldChanged);
     connect(m_host, &WebHost::fieldChanged, this, &CKestrovaView::followFieldInTitle);
     m_host->printer().firstSheetOnlyStyle = ViewTexts::firstSheetOnlyStyle();
+    m_host->printer().unprintedParts = ViewTexts::unprintedParts();
     // Full copies are made from the last one and the journal, on the store's thread: the
     // form is never read for them.
     m_snapshotTimer.setInterval(30000);

@@ -27,6 +27,8 @@ inline QString firstSheetOnlyStyle()
     return QStringLiteral(".p-sheet ~ .p-sheet { display: none !important; }"
                           " .p-sheet { break-after: auto !important; }");
 }
+// The page's parts that the print style sheet hides, and its scripts.
+inline QString unprintedParts() { return QStringLiteral(".app, .toast, .skip-link, #liveRegion, script"); }
 inline QString missingInterface()
 {
     return QStringLiteral("Kestrova cannot start: its forms are missing.\n\n%1 was not found.\n\n"
