@@ -331,6 +331,7 @@ void TestApp::recordsIndexStartsAfterTheFirstForm()
     QVERIFY(app.InitInstance({u"kestrova"_s}));
     RecordIndex* index = app.MainFrame()->desk()->index();
     QVERIFY(index->folder().isEmpty());
+    QVERIFY(!index->isReady());
     QSignalSpy loaded(app.View()->host(), &WebHost::documentComplete);
     QVERIFY(loaded.wait(60000));
     QVERIFY(EngineTest::waitFor([&] { return app.View()->IsIdle(); }, 30000));
