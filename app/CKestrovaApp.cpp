@@ -97,6 +97,7 @@ bool CKestrovaApp::InitInstance(const QStringList& arguments)
     if (QScreen* screen = m_frame->screen())
         m_frame->setGeometry(screen->availableGeometry());
     m_frame->showMaximized();
+    startHousekeepingAfterFirstForm();
     // Said at once, before anyone types a record that could not be saved where meant.
     if (!RecordsFolderReachable())
         QMetaObject::invokeMethod(m_frame.get(), [frame = m_frame.get()] { frame->reachRecordsFolder(); },
@@ -105,6 +106,18 @@ bool CKestrovaApp::InitInstance(const QStringList& arguments)
     // A crash leaves the open record's lock behind; this computer's are cleared now.
     RecordLock::clearStaleLocks(GetRecordsFolder());
     return true;
+}
+
+// What the first form does not need waits until it is up with its defaults: the view
+// queues that work when the page completes, and this comes after it, so the engine's
+// start has the processors to itself.
+void CKestrovaApp::startHousekeepingAfterFirstForm()
+{
+    CKestrovaView* view = m_view.get();
+    CMainFrame* frame = m_frame.get();
+    QObject::connect(
+        view->host(), &WebHost::documentComplete, frame,
+        [view, frame] { view->Post([frame] { frame->startRecordsDesk(); }); }, Qt::SingleShotConnection);
 }
 
 QString CKestrovaApp::ProgramFolder() const

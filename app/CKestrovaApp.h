@@ -32,6 +32,7 @@ private:
     QString ProgramFolder() const;
     bool FormsPagePresent() const;
     void ReportLeftoverSaves();
+    void startHousekeepingAfterFirstForm();
 
     std::unique_ptr<CKestrovaDoc> m_doc;
     std::unique_ptr<CKestrovaView> m_view;

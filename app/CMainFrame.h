@@ -21,6 +21,8 @@ public:
 
     QAction* action(int commandId) const;
     RecordsDesk* desk() const;
+    // The records index starts reading and watching the records folder.
+    void startRecordsDesk();
     // Tools > Due Lists (DueListsMenu.cpp).
     void showDueLists();
     DueListsWindow* dueLists() const;

@@ -8,6 +8,7 @@
 #include "desk/RecordsDesk.h"
 #include "host/Prompts.h"
 #include "storage/PlainText.h"
+#include "storage/RecordIndex.h"
 #include "storage/TextFiles.h"
 #include "view/CKestrovaView.h"
 #include "view/CommandIds.h"
@@ -33,8 +34,14 @@ void CMainFrame::createRecordsDesk()
     connect(m_desk, &RecordsDesk::notice, this, [](const QString& text) {
         Prompts::showMessage(Prompts::Icon::Information, AppTexts::appName(), text);
     }, Qt::QueuedConnection);
-    m_desk->followRecordsFolder(GetRecordsFolder());
     m_view->setRecordIndex(m_desk->index());
+}
+
+// Reading the whole folder waits until the first form is up (see CKestrovaApp); Find
+// Record and the due lists follow the folder themselves when asked for sooner.
+void CMainFrame::startRecordsDesk()
+{
+    m_desk->followRecordsFolder(GetRecordsFolder());
 }
 
 RecordsDesk* CMainFrame::desk() const
@@ -110,8 +117,8 @@ QString CMainFrame::reachRecordsFolder()
 {
     const bool reachable = RecordsFolderReachable();
     const QString folder = RecordsFolderAccess::reach();
-    // Back, or another one: the index reads it again and watches it.
-    if (!folder.isEmpty() && !reachable)
+    // Back, another one, or not yet followed: the index reads it again and watches it.
+    if (!folder.isEmpty() && (!reachable || m_desk->index()->folder() != QDir(folder).absolutePath()))
         m_desk->followRecordsFolder(folder);
     return folder;
 }

@@ -7,7 +7,10 @@
 // has applied the clinic defaults (the floor: until its first script call returns),
 // and at that moment the CPU time of the main process alone (the program's own work and
 // the engine's browser side, where the renderer's share cannot hide it) and of the
-// whole process tree (browser, GPU, renderer, zygotes). Pairs alternate which program
+// whole process tree (browser, GPU, renderer, zygotes). Work a program leaves for just
+// after that moment is still its start: both are measured again once settled, when the
+// main process has been idle for a second, as a probe from outside would see them.
+// Neither program wakes up on a timer while it waits to be told to quit. Pairs alternate which program
 // goes first; the pair ratio cancels most of the noise of a machine shared with other
 // work. --kestrova runs another build's executable against the same floor.
 //
@@ -21,10 +24,11 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTimer>
+#include <QThread>
 #include <QWebEngineView>
 #include <QWindow>
 #include <QScreen>
+#include <QSocketNotifier>
 
 #include <algorithm>
 #include <chrono>
@@ -32,7 +36,6 @@
 #include <map>
 #include <vector>
 
-#include <sys/select.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -67,6 +70,11 @@ int runFloor(int argc, char** argv, qint64 entered)
     watch.widget = &view;
     watch.shown = &shown;
     app.installEventFilter(&watch);
+    // Quits on a line (or the end) of stdin once it has reported, as Kestrova does under
+    // the bench: a floor that quit earlier would not have loaded the page.
+    QSocketNotifier input(0, QSocketNotifier::Read);
+    input.setEnabled(false);
+    QObject::connect(&input, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
     QObject::connect(&view, &QWebEngineView::loadFinished, &view, [&](bool) {
         if (loaded)
             return;
@@ -78,6 +86,7 @@ int runFloor(int argc, char** argv, qint64 entered)
                         static_cast<long long>(loaded), static_cast<long long>(reported),
                         static_cast<long long>(reported));
             std::fflush(stdout);
+            input.setEnabled(true);
         });
     });
     view.setUrl(QUrl::fromLocalFile(page));
@@ -86,17 +95,6 @@ int runFloor(int argc, char** argv, qint64 entered)
     if (QScreen* screen = view.screen())
         view.setGeometry(screen->availableGeometry());
     view.showMaximized();
-    // Quits on a line (or the end) of stdin, as Kestrova does under the bench.
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &app, [&] {
-        fd_set set;
-        FD_ZERO(&set);
-        FD_SET(0, &set);
-        timeval zero{0, 0};
-        if (select(1, &set, nullptr, nullptr, &zero) > 0)
-            app.quit();
-    });
-    poll.start(20);
     return app.exec();
 }
 
@@ -105,8 +103,39 @@ int runFloor(int argc, char** argv, qint64 entered)
 struct Run {
     bool ok = false;
     double wall = 0, mainCpu = 0, cpu = 0;
+    double settledWall = 0, settledMainCpu = 0, settledCpu = 0;
     double main = 0, shown = 0, loaded = 0, reported = 0, defaults = 0;   // seconds from process start
 };
+
+// Waits until the main process has used less than two clock ticks in the last second
+// (or 20 s have gone), and notes the figures as of the start of that quiet second.
+void waitUntilSettled(qint64 pid, qint64 started, Run& run)
+{
+    struct Sample {
+        qint64 at;
+        double mainCpu;
+    };
+    std::vector<Sample> samples;
+    const double quiet = 2.0 / double(sysconf(_SC_CLK_TCK));
+    QElapsedTimer limit;
+    limit.start();
+    while (limit.elapsed() < 20000) {
+        const double cpu = ProcessStats::cpuSeconds(pid);
+        if (cpu < 0)
+            return;
+        samples.push_back({nowNs(), cpu});
+        auto first = std::find_if(samples.begin(), samples.end(),
+                                  [&](const Sample& s) { return samples.back().at - s.at <= 1000000000; });
+        if (first != samples.begin() && samples.back().at - (first - 1)->at >= 1000000000
+            && cpu - (first - 1)->mainCpu < quiet) {
+            run.settledWall = double((first - 1)->at - started) / 1e9;
+            run.settledMainCpu = (first - 1)->mainCpu;
+            run.settledCpu = ProcessStats::treeCpuSeconds(pid);
+            return;
+        }
+        QThread::msleep(100);
+    }
+}
 
 Run runOnce(const QString& program, const QStringList& arguments, const QProcessEnvironment& env)
 {
@@ -143,6 +172,8 @@ Run runOnce(const QString& program, const QStringList& arguments, const QProcess
         run.defaults = at("defaults");
         run.wall = run.defaults;
         run.ok = marks["defaults"] > 0;
+        waitUntilSettled(pid, started, run);
+        run.ok = run.ok && run.settledMainCpu > 0;
     }
     process.write("q\n");
     process.closeWriteChannel();
@@ -212,9 +243,10 @@ int main(int argc, char** argv)
         env.insert(u"QTWEBENGINE_DISABLE_SANDBOX"_s, u"1"_s);
 
     std::vector<Run> ks, fs;
-    std::vector<double> wallRatios, mainRatios, cpuRatios;
+    std::vector<double> wallRatios, mainRatios, cpuRatios, settledMainRatios, settledCpuRatios;
     std::printf("%s\n", qPrintable(kestrova));
-    std::printf("pair  kestrova wall/main/tree (s)  floor wall/main/tree (s)  ratio wall   main   tree\n");
+    std::printf("pair  kestrova wall/main/tree (s)  floor wall/main/tree (s)  ratio wall   main   tree"
+                "   settled main   tree\n");
     for (int i = 0; i < pairs; ++i) {
         Run k, f;
         if (i % 2 == 0) {
@@ -234,9 +266,11 @@ int main(int argc, char** argv)
         wallRatios.push_back(k.wall / f.wall);
         mainRatios.push_back(k.mainCpu / f.mainCpu);
         cpuRatios.push_back(k.cpu / f.cpu);
-        std::printf("%4d  %6.3f / %6.3f / %6.3f    %6.3f / %6.3f / %6.3f    %6.3f %6.3f %6.3f\n", i + 1, k.wall,
-                    k.mainCpu, k.cpu, f.wall, f.mainCpu, f.cpu, wallRatios.back(), mainRatios.back(),
-                    cpuRatios.back());
+        settledMainRatios.push_back(k.settledMainCpu / f.settledMainCpu);
+        settledCpuRatios.push_back(k.settledCpu / f.settledCpu);
+        std::printf("%4d  %6.3f / %6.3f / %6.3f    %6.3f / %6.3f / %6.3f    %6.3f %6.3f %6.3f   %12.3f %6.3f\n",
+                    i + 1, k.wall, k.mainCpu, k.cpu, f.wall, f.mainCpu, f.cpu, wallRatios.back(), mainRatios.back(),
+                    cpuRatios.back(), settledMainRatios.back(), settledCpuRatios.back());
         std::fflush(stdout);
     }
     if (ks.empty())
@@ -257,6 +291,15 @@ int main(int argc, char** argv)
     std::printf("pair ratio (quartiles) %.3f-%.3f   %.3f-%.3f   %.3f-%.3f   (the spread of a shared machine)\n",
                 quantile(wallRatios, 0.25), quantile(wallRatios, 0.75), quantile(mainRatios, 0.25),
                 quantile(mainRatios, 0.75), quantile(cpuRatios, 0.25), quantile(cpuRatios, 0.75));
+    std::printf("\nsettled (idle for a second)   wall         main CPU      tree CPU\n");
+    std::printf("Kestrova               %8.3f s   %8.3f s   %8.3f s\n", med(ks, &Run::settledWall),
+                med(ks, &Run::settledMainCpu), med(ks, &Run::settledCpu));
+    std::printf("bare QWebEngineView    %8.3f s   %8.3f s   %8.3f s\n", med(fs, &Run::settledWall),
+                med(fs, &Run::settledMainCpu), med(fs, &Run::settledCpu));
+    std::printf("pair ratio (median)                 %8.3f x   %8.3f x\n", median(settledMainRatios),
+                median(settledCpuRatios));
+    std::printf("pair ratio (quartiles)              %.3f-%.3f   %.3f-%.3f\n", quantile(settledMainRatios, 0.25),
+                quantile(settledMainRatios, 0.75), quantile(settledCpuRatios, 0.25), quantile(settledCpuRatios, 0.75));
     std::printf("\nwhere the start goes (median seconds from process start)   Kestrova   floor\n");
     std::printf("  process started (main entered)                           %7.3f  %7.3f\n", med(ks, &Run::main), med(fs, &Run::main));
     std::printf("  window shown                                             %7.3f  %7.3f\n", med(ks, &Run::shown), med(fs, &Run::shown));

@@ -724,6 +724,15 @@ RecordIndex::RecordIndex(const QString& databasePath, QObject* parent)
         m_progressTotal = total;
     });
     connect(this, &RecordIndex::scanFinished, this, [this] { m_progressDone = m_progressTotal = 0; });
+}
+
+// Opening loads the database driver and checks the file: left until there is work, so
+// that making an index costs nothing while the program starts.
+void RecordIndex::openOnce()
+{
+    if (m_openAsked)
+        return;
+    m_openAsked = true;
     post([w = m_worker] { w->open(); });
 }
 
@@ -768,6 +777,7 @@ QString RecordIndex::folder() const
 
 void RecordIndex::setFolder(const QString& folder)
 {
+    openOnce();
     const QString absolute = folder.isEmpty() ? QString() : QDir(folder).absolutePath();
     if (!m_watcher->directories().isEmpty())
         m_watcher->removePaths(m_watcher->directories());
@@ -779,6 +789,7 @@ void RecordIndex::setFolder(const QString& folder)
 
 void RecordIndex::rescan()
 {
+    openOnce();
     if (m_worker->scanQueued.exchange(true))
         return;
     // A scan reports its end through scanFinished, which also counts it done.
@@ -791,6 +802,7 @@ void RecordIndex::refreshFile(const QString& path)
 {
     if (m_folder.isEmpty() || QFileInfo(path).absolutePath() != m_folder)
         return;
+    openOnce();
     const QString absolute = QFileInfo(path).absoluteFilePath();
     post([w = m_worker, absolute] { w->refresh(absolute); });
 }

@@ -57,7 +57,8 @@ struct DriverKey {
 // aside (renamed beside itself) and rebuilt; one held by another program is left as it
 // is, and the work tried again shortly.
 //
-// Reading and writing happen on a worker thread of the index's own; find() reads on
+// The index file is opened at the first setFolder(), rescan() or refreshFile(), not
+// before. Reading and writing happen on a worker thread of the index's own; find() reads on
 // the caller's thread from a connection of its own, so a search never waits for a
 // scan. The folder is read again at setFolder(), when the watcher sees it change, and
 // by rescan(); a scan reads only the files whose size or time changed. A file that is
@@ -88,6 +89,7 @@ public:
     void refreshFile(const QString& path);
 
     // True once the index file is open and checked; find() answers from then on.
+    // Making the index opens nothing: the first setFolder(), rescan() or refreshFile() does.
     bool isReady() const;
     // True while a scan runs.
     bool isScanning() const;
@@ -135,6 +137,7 @@ private:
     class Worker;
 
     void post(std::function<void()> task);
+    void openOnce();
     void taskDone();
     bool ensureReader() const;
 
@@ -149,6 +152,7 @@ private:
     QString m_readerName;
     mutable bool m_readerOpen = false;
     bool m_ready = false;
+    bool m_openAsked = false;
     int m_pendingScans = 0;
     int m_progressDone = 0;
     int m_progressTotal = 0;

@@ -4,12 +4,16 @@
 #include "app/CMainFrame.h"
 #include "desk/DeskTexts.h"
 #include "desk/DueListsWindow.h"
+#include "desk/RecordsDesk.h"
 #include "host/Prompts.h"
+#include "storage/RecordIndex.h"
+#include "storage/TextFiles.h"
 #include "tests/EngineTest.h"
 #include "view/CKestrovaView.h"
 #include "view/CommandIds.h"
 
 #include <QAction>
+#include <QDir>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPrintDialog>
@@ -44,6 +48,7 @@ private slots:
     void missingFormsEndTheStart();
     void exitAsksNothing();
     void quitKeyExits();
+    void recordsIndexStartsAfterTheFirstForm();
     void recordsFolderDialogHasItsTitle();
     void dueListPrintsBesideTheForm();
     void versionAndHelpPrintWithoutDisplay();
@@ -313,6 +318,28 @@ void TestApp::quitKeyExits()
     QTest::keyClick(frame->menuBar(), Qt::Key_Q, Qt::ControlModifier);
     QTRY_VERIFY_WITH_TIMEOUT(!frame->isVisible(), 30000);
     app.ExitInstance(0);
+}
+
+// Reading the records folder waits until the first form is up with its defaults, and
+// then happens without being asked for.
+void TestApp::recordsIndexStartsAfterTheFirstForm()
+{
+    const QString file = QDir(GetRecordsFolder()).filePath(u"startup-note.kiv"_s);
+    QVERIFY(QDir().mkpath(GetRecordsFolder()));
+    QVERIFY(WriteUtf8File(file, u"not a record"_s));
+    CKestrovaApp app;
+    QVERIFY(app.InitInstance({u"kestrova"_s}));
+    RecordIndex* index = app.MainFrame()->desk()->index();
+    QVERIFY(index->folder().isEmpty());
+    QVERIFY(!index->isReady());
+    QSignalSpy loaded(app.View()->host(), &WebHost::documentComplete);
+    QVERIFY(loaded.wait(60000));
+    QVERIFY(EngineTest::waitFor([&] { return app.View()->IsIdle(); }, 30000));
+    QCOMPARE(index->folder(), QDir(GetRecordsFolder()).absolutePath());
+    QVERIFY(index->waitForIdle());
+    QCOMPARE(index->count(), 1);
+    app.ExitInstance(0);
+    QFile::remove(file);
 }
 
 void TestApp::recordsFolderDialogHasItsTitle()

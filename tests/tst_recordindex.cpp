@@ -100,6 +100,7 @@ private slots:
     void followsChanges();
     void recordFullOfEscapesDoesNotStall();
     void indexingIsToldFromTheStart();
+    void opensOnlyWhenThereIsWork();
     void damagedIndexIsRebuilt();
     void busyIndexIsWaitedFor();
     void deletedIndexIsRebuilt();
@@ -535,6 +536,21 @@ void TestRecordIndex::indexingIsToldFromTheStart()
     letGo.release();
     QVERIFY(index.waitForIdle());
     QVERIFY(!index.indexingProgress(done, total));
+    QCOMPARE(index.find({}).size(), 6);
+}
+
+// Making an index (as the program does while it starts) neither opens nor makes its
+// file; the first folder to read does.
+void TestRecordIndex::opensOnlyWhenThereIsWork()
+{
+    writePatients();
+    RecordIndex index(indexPath());
+    QVERIFY(index.waitForIdle());
+    QVERIFY(!index.isReady());
+    QVERIFY(!QFile::exists(indexPath()));
+    index.setFolder(m_records.path());
+    QVERIFY(index.waitForIdle());
+    QVERIFY(index.isReady());
     QCOMPARE(index.find({}).size(), 6);
 }
 
