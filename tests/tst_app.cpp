@@ -192,14 +192,14 @@ void TestApp::titleSequence()
     // named on the command line is named, not loaded.
     QCOMPARE(frame->windowTitle(), withFile ? u"New record - Smith, John.kiv[*] - Kestrova"_s : u"New record[*] - Kestrova"_s);
     QVERIFY(!frame->isWindowModified());
-    QVERIFY(app.View()->m_strRecordPath.isEmpty());
+    QVERIFY(app.View()->RecordPath().isEmpty());
     QVERIFY(Prompts::shownMessages().isEmpty());
 
-    app.View()->m_strRecordPath = u"/records/Doe.kiv"_s;
+    app.View()->Session().setPath(u"/records/Doe.kiv"_s);
     app.View()->UpdateFrameTitle();
     QCOMPARE(frame->windowHandle()->title(), u"New record - Doe.kiv - Kestrova"_s);
     // Qt's unsaved-changes mark must not eat part of a file's name.
-    app.View()->m_strRecordPath = u"/records/Smith [*].kiv"_s;
+    app.View()->Session().setPath(u"/records/Smith [*].kiv"_s);
     app.View()->UpdateFrameTitle();
     QCOMPARE(frame->windowHandle()->title(), u"New record - Smith [*].kiv - Kestrova"_s);
     app.ExitInstance(0);

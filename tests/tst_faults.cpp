@@ -177,7 +177,7 @@ void TestFaults::failedSaveLosesNothing()
     Prompts::setNextFileName(original);
     m_view->OpenRecord();
     QCOMPARE(messageTexts(), QStringList());
-    QCOMPARE(m_view->m_strRecordPath, original);
+    QCOMPARE(m_view->RecordPath(), original);
     QVERIFY(m_view->ExecuteScript(collectReturns(recordText)));
 
     const QByteArray originalBytes = fileBytes(original);
@@ -210,7 +210,7 @@ void TestFaults::failedSaveLosesNothing()
     QCOMPARE(fileBytes(original), originalBytes);
     QCOMPARE(fileBytes(badTarget), badTargetBytes);
     QCOMPARE(fileBytes(badTarget + u"/inside.kiv"_s), insideBytes);
-    QCOMPARE(m_view->m_strRecordPath, original);
+    QCOMPARE(m_view->RecordPath(), original);
     QCOMPARE(m_frame->windowTitle(), title);
     // No half-written temporary file is left beside the record.
     QStringList leftovers = QDir(QFileInfo(original).path()).entryList(QDir::Files | QDir::Hidden);
@@ -228,7 +228,7 @@ void TestFaults::failedSaveLosesNothing()
     m_view->SaveRecord(true);
     QCOMPARE(messageTexts(), QStringList());
     QCOMPARE(fileBytes(good), QByteArray("\xEF\xBB\xBF{}"));
-    QCOMPARE(m_view->m_strRecordPath, good);
+    QCOMPARE(m_view->RecordPath(), good);
 }
 
 void TestFaults::failedOpenChangesNothing_data()
@@ -250,7 +250,7 @@ void TestFaults::failedOpenChangesNothing()
     QVERIFY(putBytes(opened, recordBytes(u"Shown"_s)));
     Prompts::setNextFileName(opened);
     m_view->OpenRecord();
-    QCOMPARE(m_view->m_strRecordPath, opened);
+    QCOMPARE(m_view->RecordPath(), opened);
     const QString shown = currentRecordText();
     QVERIFY(shown.contains(u"Shown"_s));
 
@@ -280,7 +280,7 @@ void TestFaults::failedOpenChangesNothing()
     Prompts::setNextFileName(path);
     m_view->OpenRecord();
     QCOMPARE(EngineTest::messageHeads(), QStringList{kOpenFailed});
-    QCOMPARE(m_view->m_strRecordPath, opened);
+    QCOMPARE(m_view->RecordPath(), opened);
     QCOMPARE(currentRecordText(), shown);
     QCOMPARE(fileBytes(opened), recordBytes(u"Shown"_s));
 
@@ -291,7 +291,7 @@ void TestFaults::failedOpenChangesNothing()
     Prompts::setNextFileName(next);
     m_view->OpenRecord();
     QCOMPARE(messageTexts(), QStringList());
-    QCOMPARE(m_view->m_strRecordPath, next);
+    QCOMPARE(m_view->RecordPath(), next);
     QVERIFY(currentRecordText().contains(u"Next"_s));
 }
 

@@ -189,7 +189,7 @@ void TestHostile::hostileRecordRunsNothing_data()
 void TestHostile::hostileRecordRunsNothing()
 {
     QFETCH(QString, path);
-    const QString before = m_view->m_strRecordPath;
+    const QString before = m_view->RecordPath();
 
     Prompts::setNextFileName(path);
     m_view->OpenRecord();
@@ -202,12 +202,12 @@ void TestHostile::hostileRecordRunsNothing()
 
     if (messageTexts().isEmpty()) {
         // Taken as a record: the path follows, and what the file held is shown as text.
-        QCOMPARE(m_view->m_strRecordPath, path);
+        QCOMPARE(m_view->RecordPath(), path);
         QVERIFY(pageText(u"collectRecord()"_s).startsWith(u"{"_s));
     } else {
         // Refused: the user is told, and the page says why in its own message bar.
         QCOMPARE(EngineTest::messageHeads(), QStringList{kOpenFailed});
-        QCOMPARE(m_view->m_strRecordPath, before);
+        QCOMPARE(m_view->RecordPath(), before);
         QCOMPARE(pageText(u"document.getElementById('messageBar').hidden"_s), u"false"_s);
         QVERIFY(!pageText(u"document.getElementById('messageText').textContent"_s).isEmpty());
     }
@@ -370,7 +370,7 @@ void TestHostile::namesInQuestionsAreText()
     Prompts::setNextFileName(path);
     m_view->OpenRecord();
     settle();
-    QCOMPARE(m_view->m_strRecordPath, path);
+    QCOMPARE(m_view->RecordPath(), path);
 
     // "Save changes to ...?"
     m_view->OnRecordChanged();
@@ -413,7 +413,7 @@ void TestHostile::titleIsolatesTheNameAndKeepsItWhole()
     Prompts::setNextFileName(path);
     m_view->OpenRecord();
     settle();
-    QCOMPARE(m_view->m_strRecordPath, path);
+    QCOMPARE(m_view->RecordPath(), path);
     const QString title = m_frame->windowTitle();
     const QString expected = kFsi + u"ABC\u202EDEF GHI"_s + kPdi + u", Jo - "_s + kFsi + u"override\u202Ename.kiv"_s
                              + kPdi + u"[*] - Kestrova"_s;

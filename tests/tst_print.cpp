@@ -332,7 +332,7 @@ void TestPrint::printToPdfFile()
     // Real text, as the engine laid the page out after the prepare call.
     const QString text = EngineTest::pdfText(pdf);
     QVERIFY2(text.contains(printed), qPrintable(text));
-    QVERIFY(m_view->m_strRecordPath.isEmpty());
+    QVERIFY(m_view->RecordPath().isEmpty());
 
     const QString pageSize = pdfInfo(pdf, u"Page size"_s);
     QVERIFY2(pageSize.contains(u"("_s + paper + u")"_s), qPrintable(pageSize));

@@ -399,7 +399,7 @@ void TestRecordLock::viewOpenTellsWhoHasTheRecord()
     QVERIFY2(asked.startsWith(u"okafor.kiv is open at another desk."_s), qPrintable(asked));
     QVERIFY2(asked.contains(RecordLock::thisProcess().user + u" on "_s + QSysInfo::machineHostName()), qPrintable(asked));
     QVERIFY2(asked.contains(u" has had it open since "_s), qPrintable(asked));
-    QVERIFY(m_view->m_strRecordPath.isEmpty());
+    QVERIFY(m_view->RecordPath().isEmpty());
     QCOMPARE(field(u"patient"_s, u"lastName"_s), QString());
     QVERIFY(other.close());
 }
@@ -415,7 +415,7 @@ void TestRecordLock::readOnlySaveAsksForANewFile()
     Prompts::setNextFileName(path);
     Prompts::setNextAnswer(0); // Open Read-Only
     m_view->OpenRecord();
-    QCOMPARE(m_view->m_strRecordPath, path);
+    QCOMPARE(m_view->RecordPath(), path);
     QVERIFY(m_view->IsReadOnly());
     QVERIFY2(m_frame->windowTitle().endsWith(u" - okafor.kiv (read-only)[*] - Kestrova"_s), qPrintable(m_frame->windowTitle()));
     QCOMPARE(field(u"patient"_s, u"lastName"_s), u"Okafor"_s);
@@ -445,7 +445,7 @@ void TestRecordLock::readOnlySaveAsksForANewFile()
     m_view->SaveRecord(false);
     QVERIFY(QFileInfo::exists(copy));
     QCOMPARE(fileBytes(path), before);
-    QCOMPARE(m_view->m_strRecordPath, copy);
+    QCOMPARE(m_view->RecordPath(), copy);
     QVERIFY(!m_view->IsReadOnly());
     QVERIFY2(m_frame->windowTitle().endsWith(u" - okafor-copy.kiv[*] - Kestrova"_s), qPrintable(m_frame->windowTitle()));
     QVERIFY(EngineTest::waitUntil([&] { return pageText(band) == u"hidden | Saved"_s; }));
@@ -464,7 +464,7 @@ void TestRecordLock::openAnywaySavesWithoutAskingAgain()
     Prompts::setNextFileName(path);
     Prompts::setNextAnswer(1); // Open Anyway
     m_view->OpenRecord();
-    QCOMPARE(m_view->m_strRecordPath, path);
+    QCOMPARE(m_view->RecordPath(), path);
     QVERIFY(!m_view->IsReadOnly());
 
     Prompts::clearTestRecords();
@@ -488,7 +488,7 @@ void TestRecordLock::newAndOpenReleaseTheLock()
     QVERIFY(QFileInfo::exists(RecordLock::lockPathFor(first)));
     Prompts::setNextFileName(second);
     m_view->OpenRecord();
-    QCOMPARE(m_view->m_strRecordPath, second);
+    QCOMPARE(m_view->RecordPath(), second);
     QVERIFY(!QFileInfo::exists(RecordLock::lockPathFor(first)));
     QVERIFY(QFileInfo::exists(RecordLock::lockPathFor(second)));
     // The same record opened again keeps its lock.
@@ -525,14 +525,14 @@ void TestRecordLock::saveOverARecordOpenElsewhereAsks()
     QCOMPARE(EngineTest::messageTexts().size(), 2);
     QVERIFY(EngineTest::messageTexts().constLast().contains(u" has had it open since "_s));
     QCOMPARE(fileBytes(path), before);
-    QVERIFY(m_view->m_strRecordPath.isEmpty());
+    QVERIFY(m_view->RecordPath().isEmpty());
 
     Prompts::setNextFileName(path);
     Prompts::setNextAnswer(0); // Replace
     Prompts::setNextAnswer(0); // Save Anyway
     m_view->SaveRecord(true);
     QVERIFY(fileBytes(path) != before);
-    QCOMPARE(m_view->m_strRecordPath, path);
+    QCOMPARE(m_view->RecordPath(), path);
     QVERIFY(other.close());
 }
 
@@ -576,7 +576,7 @@ void TestRecordLock::markReportedOpensSetsAndSaves()
     const QDateTime when = QDateTime::fromString(dot.value(u"reportedAt"_s).toString(), u"yyyy-MM-dd HH:mm"_s);
     QVERIFY2(when.isValid() && when >= start && when <= QDateTime::currentDateTime(), qPrintable(text));
     QCOMPARE(dot.value(u"determination"_s).toString(), u"meets2y"_s);
-    QCOMPARE(m_view->m_strRecordPath, path);
+    QCOMPARE(m_view->RecordPath(), path);
     QVERIFY(!m_view->HasUnsavedWork());
 
     // A record without the MCSA-5875 is refused and left as it was.

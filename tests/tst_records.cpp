@@ -120,7 +120,7 @@ void TestRecords::saveAsksOnceThenWritesInPlace()
     // Named after the patient.
     QCOMPARE(asked.fileName, u"Ramirez.kiv"_s);
     QCOMPARE(asked.defaultSuffix, u"kiv"_s);
-    QCOMPARE(m_view->m_strRecordPath, path);
+    QCOMPARE(m_view->RecordPath(), path);
     QVERIFY2(m_frame->windowTitle().endsWith(u" - a.kiv[*] - Kestrova"_s), qPrintable(m_frame->windowTitle()));
     const QByteArray saved = fileBytes(path);
     QVERIFY(saved.startsWith("\xEF\xBB\xBF{"));
@@ -144,7 +144,7 @@ void TestRecords::saveAsAlwaysAsksAndCancelChangesNothing()
     m_view->SaveRecord(true); // no answer queued: the dialog is cancelled
     QCOMPARE(Prompts::fileRequests().size(), 2);
     QCOMPARE(Prompts::fileRequests().at(1).fileName, ProposedRecordFileName(RecordSummary::fromFile(path)));
-    QCOMPARE(m_view->m_strRecordPath, path);
+    QCOMPARE(m_view->RecordPath(), path);
     QVERIFY2(m_frame->windowTitle().endsWith(u" - first.kiv[*] - Kestrova"_s), qPrintable(m_frame->windowTitle()));
     QCOMPARE(fileBytes(path), before);
     QVERIFY(Prompts::shownMessages().isEmpty());
@@ -152,7 +152,7 @@ void TestRecords::saveAsAlwaysAsksAndCancelChangesNothing()
     const QString second = GetRecordsFolder() + u"/second.kiv"_s;
     Prompts::setNextFileName(second);
     m_view->SaveRecord(true);
-    QCOMPARE(m_view->m_strRecordPath, second);
+    QCOMPARE(m_view->RecordPath(), second);
     QVERIFY(QFile::exists(second));
 }
 
@@ -175,7 +175,7 @@ void TestRecords::failedSaveKeepsPathAndTitle()
     QVERIFY2(!lines.at(2).isEmpty() && lines.at(2) != u"Unknown error"_s, qPrintable(lines.at(2)));
     QCOMPARE(lines.at(3), QDir::toNativeSeparators(target));
     QCOMPARE(Prompts::shownMessages().at(0).icon, Prompts::Icon::Error);
-    QCOMPARE(m_view->m_strRecordPath, good);
+    QCOMPARE(m_view->RecordPath(), good);
     QVERIFY2(m_frame->windowTitle().endsWith(u" - good.kiv[*] - Kestrova"_s), qPrintable(m_frame->windowTitle()));
 }
 
@@ -219,7 +219,7 @@ void TestRecords::openBringsTheRecordBack()
     QCOMPARE(asked.folder, GetRecordsFolder());
     QVERIFY(asked.filter.contains(u"*.kiv"_s) && asked.filter.contains(u"*.json"_s));
     QCOMPARE(field(u"patient"_s, u"lastName"_s), u"Lindqvist"_s);
-    QCOMPARE(m_view->m_strRecordPath, path);
+    QCOMPARE(m_view->RecordPath(), path);
     QVERIFY2(m_frame->windowTitle().endsWith(u" - lindqvist.kiv[*] - Kestrova"_s), qPrintable(m_frame->windowTitle()));
     QVERIFY(Prompts::shownMessages().isEmpty());
 
@@ -229,7 +229,7 @@ void TestRecords::openBringsTheRecordBack()
     Prompts::setNextFileName(empty);
     m_view->OpenRecord();
     QCOMPARE(field(u"patient"_s, u"lastName"_s), QString());
-    QCOMPARE(m_view->m_strRecordPath, empty);
+    QCOMPARE(m_view->RecordPath(), empty);
 }
 
 void TestRecords::openFailures_data()
@@ -268,7 +268,7 @@ void TestRecords::openFailures()
     // The sentence, then why, then which file.
     QCOMPARE(messageTexts().constFirst(),
              kOpenFailed + u"\n\n"_s + cause + u'\n' + QDir::toNativeSeparators(path));
-    QCOMPARE(m_view->m_strRecordPath, current);
+    QCOMPARE(m_view->RecordPath(), current);
     QVERIFY2(m_frame->windowTitle().endsWith(u" - current.kiv[*] - Kestrova"_s), qPrintable(m_frame->windowTitle()));
     QCOMPARE(field(u"patient"_s, u"lastName"_s), u"Current"_s);
 }
@@ -278,10 +278,10 @@ void TestRecords::newClearsPathAndAppliesDefaults()
     putRecord(recordWith(u"clinic"_s, u"name"_s, u"Harbor Occupational Health"_s));
     m_view->SaveClinicDefaults();
     putRecord(recordWith(u"patient"_s, u"lastName"_s, u"Someone"_s));
-    m_view->m_strRecordPath = u"/somewhere/old.kiv"_s;
+    m_view->Session().setPath(u"/somewhere/old.kiv"_s);
 
     m_view->NewRecord();
-    QVERIFY(m_view->m_strRecordPath.isEmpty());
+    QVERIFY(m_view->RecordPath().isEmpty());
     QVERIFY2(!m_frame->windowTitle().contains(u".kiv"_s) && m_frame->windowTitle().endsWith(u"[*] - Kestrova"_s), qPrintable(m_frame->windowTitle()));
     QCOMPARE(field(u"patient"_s, u"lastName"_s), QString());
     QCOMPARE(field(u"clinic"_s, u"name"_s), u"Harbor Occupational Health"_s);
@@ -373,7 +373,7 @@ void TestRecords::menuAndPageCommandGiveSameResult()
     QCOMPARE(asked.at(0).folder, asked.at(1).folder);
     QCOMPARE(asked.at(0).filter, asked.at(1).filter);
     QCOMPARE(fileBytes(viaMenu), fileBytes(viaPage));
-    QCOMPARE(m_view->m_strRecordPath, viaPage);
+    QCOMPARE(m_view->RecordPath(), viaPage);
 }
 
 int main(int argc, char** argv)

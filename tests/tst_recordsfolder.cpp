@@ -147,7 +147,7 @@ void TestRecordsFolder::saveNeverGoesElsewhere()
     QVERIFY(Prompts::fileRequests().isEmpty());
     QCOMPARE(recordsUnder(m_data->path()), QStringList());
     QVERIFY(!QFileInfo::exists(m_share));
-    QVERIFY(app.View()->m_strRecordPath.isEmpty());
+    QVERIFY(app.View()->RecordPath().isEmpty());
     app.ExitInstance(0);
 }
 
@@ -177,7 +177,7 @@ void TestRecordsFolder::saveAfterChoosingAnotherFolder()
     QCOMPARE(requests.at(2).folder, QDir::toNativeSeparators(other));
     QCOMPARE(ChosenRecordsFolder(), other);
     QCOMPARE(recordsUnder(m_data->path()), QStringList{other + u"/chosen.kiv"_s});
-    QCOMPARE(app.View()->m_strRecordPath, other + u"/chosen.kiv"_s);
+    QCOMPARE(app.View()->RecordPath(), other + u"/chosen.kiv"_s);
     // Find follows the folder the records now go to.
     QVERIFY(EngineTest::waitUntil([&] { return app.MainFrame()->desk()->index()->folder() == other; }));
     app.ExitInstance(0);

@@ -80,7 +80,7 @@ int runTypist(int argc, char** argv)
     WriteUtf8File(patient, recordOfSize(bytes));
     Prompts::setNextFileName(patient);
     view.OpenRecord();
-    if (view.m_strRecordPath != patient) {
+    if (view.RecordPath() != patient) {
         for (const Prompts::ShownMessage& m : Prompts::shownMessages())
             std::fprintf(stderr, "typist: the record did not open: %s\n", qPrintable(m.text));
         return 4;
@@ -131,7 +131,7 @@ int runSaver(int argc, char** argv)
         WriteUtf8File(target, recordWith(u"Doe"_s));
         Prompts::setNextFileName(target);
         view.OpenRecord();
-        if (view.m_strRecordPath != target)
+        if (view.RecordPath() != target)
             return 4;
     }
     view.WriteNativeBuffer(kTyped);
@@ -279,7 +279,7 @@ void TestRecovery::openPatient(const QString& name)
     QVERIFY(WriteUtf8File(m_patient, recordWith(name)));
     Prompts::setNextFileName(m_patient);
     m_view->OpenRecord();
-    QCOMPARE(m_view->m_strRecordPath, m_patient);
+    QCOMPARE(m_view->RecordPath(), m_patient);
     QCOMPARE(messageTexts(), QStringList());
     Prompts::clearTestRecords();
 }
@@ -358,7 +358,7 @@ void TestRecovery::workComesBack()
         } else {
             m_view->OnCommand(ID_TOOLS_FILL_TEST_DATA);
             // Test data over the patient is not the patient's record any more.
-            QVERIFY(m_view->m_strRecordPath.isEmpty());
+            QVERIFY(m_view->RecordPath().isEmpty());
         }
         QVERIFY(lastName() != typed);
         QCOMPARE(messageTexts().size(), 1);
@@ -373,7 +373,7 @@ void TestRecovery::workComesBack()
 
     QCOMPARE(lastName(), typed);
     // Back in place, with its title: the file is as the work found it.
-    QCOMPARE(m_view->m_strRecordPath, m_patient);
+    QCOMPARE(m_view->RecordPath(), m_patient);
     QVERIFY2(m_frame->windowTitle().endsWith(u" - jane-doe.kiv[*] - Kestrova"_s), qPrintable(m_frame->windowTitle()));
     QVERIFY(m_view->HasUnsavedWork());
     QCOMPARE(fileBytes(m_patient), onDisk);
@@ -410,7 +410,7 @@ void TestRecovery::snapshotOfAChangedFileComesBackAsNewRecord()
     startView(true);
 
     QCOMPARE(lastName(), kTyped);
-    QVERIFY(m_view->m_strRecordPath.isEmpty());
+    QVERIFY(m_view->RecordPath().isEmpty());
     QVERIFY2(!m_frame->windowTitle().contains(u".kiv"_s) && m_frame->windowTitle().endsWith(u"[*] - Kestrova"_s), qPrintable(m_frame->windowTitle()));
     QVERIFY(pageText(u"recoveryBar"_s).contains(u"as a new record"_s));
     // Save asks where to write; cancelled, nothing is written.
@@ -529,7 +529,7 @@ void TestRecovery::anotherWriterIsAskedAbout()
     QCOMPARE(Prompts::fileRequests().size(), 1);
     QCOMPARE(fileBytes(m_patient), theirs);
     QVERIFY(fileBytes(copy).contains(kTyped.toUtf8()));
-    QCOMPARE(m_view->m_strRecordPath, copy);
+    QCOMPARE(m_view->RecordPath(), copy);
 
     // This form's own saves ask nothing.
     Prompts::clearTestRecords();
@@ -737,7 +737,7 @@ void TestRecovery::workComesBackWithoutTheRecordFile()
     QCOMPARE(messageTexts(), QStringList());
     QCOMPARE(lastName(), kTyped);
     QCOMPARE(patientField(u"firstName"_s), QString());
-    QVERIFY(m_view->m_strRecordPath.isEmpty());
+    QVERIFY(m_view->RecordPath().isEmpty());
     const QString note = pageText(u"recoveryBar"_s);
     QVERIFY2(note.contains(u"was restored as a new record: "_s + said), qPrintable(note));
 }

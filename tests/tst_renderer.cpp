@@ -125,7 +125,7 @@ void TestRenderer::rendererLostComesBack()
     Prompts::setNextFileName(path);
     m_view->OpenRecord();
     QCOMPARE(messageTexts(), QStringList());
-    QCOMPARE(m_view->m_strRecordPath, path);
+    QCOMPARE(m_view->RecordPath(), path);
     QVERIFY(m_view->ExecuteScript(u"window.collectRecord = (function (real) { return function () {"
                                   " return real().replace('Okafor', 'Changed'); }; })(collectRecord);"_s));
 
@@ -184,7 +184,7 @@ void TestRenderer::rendererLostComesBack()
         QCOMPARE(shown.icon, Prompts::Icon::Error);
     QCOMPARE(fileBytes(path), onDisk);
     // The form no longer shows the file, so the title no longer names it.
-    QVERIFY(m_view->m_strRecordPath.isEmpty());
+    QVERIFY(m_view->RecordPath().isEmpty());
     QVERIFY2(!m_frame->windowTitle().contains(u".kiv"_s) && m_frame->windowTitle().endsWith(u"[*] - Kestrova"_s), qPrintable(m_frame->windowTitle()));
 
     // The program goes on: a plain Save asks where to write the form as it is, and

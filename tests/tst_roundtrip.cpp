@@ -137,7 +137,7 @@ void TestRoundTrip::savesAndOpensAgain()
     Prompts::setNextFileName(path);
     m_view->OpenRecord();
     QVERIFY2(Prompts::shownMessages().isEmpty(), qPrintable(EngineTest::messageTexts().join(u'\n')));
-    QCOMPARE(m_view->m_strRecordPath, path);
+    QCOMPARE(m_view->RecordPath(), path);
     const QString reopened = collected();
     QCOMPARE(reopened.size(), saved.size());
     QVERIFY(reopened == saved);
@@ -159,7 +159,7 @@ void TestRoundTrip::recordOverTheFileLimitIsNotWritten()
     m_view->SaveRecord(false);
     QCOMPARE(Prompts::shownMessages().size(), 1);
     QVERIFY(!QFile::exists(path));
-    QVERIFY(m_view->m_strRecordPath.isEmpty());
+    QVERIFY(m_view->RecordPath().isEmpty());
 }
 
 int main(int argc, char** argv)

@@ -85,7 +85,7 @@ void TestBusyForm::init()
     Prompts::setNextFileName(path);
     Prompts::setNextAnswer(1); // Don't Save, should the last row's work be unsaved
     m_app.View()->OpenRecord();
-    WAIT_COMPARE(m_app.View()->m_strRecordPath, path, 30000);
+    WAIT_COMPARE(m_app.View()->RecordPath(), path, 30000);
     // A note the open brings (the replaced form's work is kept, say) takes a row above the
     // form: fields are measured once it is there.
     WAIT_VERIFY(m_app.View()->IsIdle(), 30000);
@@ -240,7 +240,7 @@ void TestBusyForm::typingWhileWaitingReachesTheForm()
     QCOMPARE(pageText(u"document.activeElement === document.querySelector('"_s + kStreet + u"')"_s), u"true"_s);
     // The same form: it was never reloaded, and the save went through.
     QVERIFY(EngineTest::messageTexts().isEmpty());
-    QVERIFY(!m_app.View()->m_strRecordPath.isEmpty());
+    QVERIFY(!m_app.View()->RecordPath().isEmpty());
 }
 
 void TestBusyForm::stoppedFormIsNoticed_data()

@@ -184,7 +184,7 @@ void TestEarlierDot::newVisitListsEarlierCertificatesAndStage2RecheckIsNotReady(
     // A click opens that record as File > Open does (the new visit is not kept).
     Prompts::setNextAnswer(1);
     QVERIFY(page(u"(function(){document.querySelector('.record-list-open').click();return true;})()"_s) == u"true"_s);
-    WAIT_COMPARE(view->m_strRecordPath, m_oneTime, 30000);
+    WAIT_COMPARE(view->RecordPath(), m_oneTime, 30000);
     // The record opened lists the visit before it, and finding it changes nothing to save.
     WAIT_COMPARE(page(u"document.querySelectorAll('.record-list-item').length"_s), u"1"_s, 60000);
     QVERIFY(page(u"document.querySelector('.record-list-item').textContent"_s).contains(m_twoYear));

@@ -138,7 +138,7 @@ void TestRecordsDesk::findRecordTypedAndOpened()
     QVERIFY(xdotool({u"key"_s, u"Return"_s}));
     WAIT_COMPARE(used.size(), 1, 30000);
     QVERIFY(!dialog->isVisible());
-    QCOMPARE(m_app.View()->m_strRecordPath, m_okafor);
+    QCOMPARE(m_app.View()->RecordPath(), m_okafor);
     WAIT_VERIFY(m_app.View()->IsIdle(), 30000);
     const QJsonObject shown = formRecord();
     QCOMPARE(shown[u"shared"_s][u"patient"_s][u"lastName"_s].toString(), u"OKAFOR"_s);
@@ -179,7 +179,7 @@ void TestRecordsDesk::newVisitForThisPatient()
     QVERIFY(next[u"formData"_s].toObject().isEmpty());
     QVERIFY(!next[u"forms"_s].toArray().contains(u"mcsa-5875"_s));
     // A new record: Save asks for a file rather than writing over the old visit.
-    QVERIFY(m_app.View()->m_strRecordPath.isEmpty());
+    QVERIFY(m_app.View()->RecordPath().isEmpty());
 
     // Unsaved work like any other: the star, a recovery copy, the save question on Exit,
     // and Recovered Work when the form is replaced without saving.

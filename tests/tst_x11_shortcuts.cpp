@@ -92,7 +92,7 @@ void TestShortcuts::acceleratorsActInsideThePage()
         printDialogShown = qobject_cast<QPrintDialog*>(&dialog) != nullptr;
         return false;
     });
-    m_app.View()->m_strRecordPath = u"/records/before.kiv"_s;
+    m_app.View()->Session().setPath(u"/records/before.kiv"_s);
     focusPageField();
     keysSeenByPage();
 
@@ -105,7 +105,7 @@ void TestShortcuts::acceleratorsActInsideThePage()
         case Qt::Key_O:
             return !Prompts::fileRequests().isEmpty();
         case Qt::Key_N:
-            return m_app.View()->m_strRecordPath.isEmpty();
+            return m_app.View()->RecordPath().isEmpty();
         default:
             return printDialogShown;
         }
@@ -125,7 +125,7 @@ void TestShortcuts::acceleratorsActInsideThePage()
         }
         break;
     case Qt::Key_N:
-        QVERIFY(m_app.View()->m_strRecordPath.isEmpty());
+        QVERIFY(m_app.View()->RecordPath().isEmpty());
         QVERIFY2(!m_app.MainFrame()->windowTitle().contains(u".kiv"_s) && m_app.MainFrame()->windowTitle().endsWith(u"[*] - Kestrova"_s), qPrintable(m_app.MainFrame()->windowTitle()));
         break;
     case Qt::Key_P:

@@ -276,7 +276,7 @@ void TestTyping::readOnlyShowsOnTheForm()
         view->KeepRecordLock(RecordLock(), true);
         view->UpdateFrameTitle();
     });
-    WAIT_VERIFY(view->IsIdle() && view->m_strRecordPath == path, 30000);
+    WAIT_VERIFY(view->IsIdle() && view->RecordPath() == path, 30000);
     WAIT_COMPARE(pageText(u"document.getElementById('readOnlyBand').hidden"_s), u"false"_s, 30000);
     QVERIFY(m_app.MainFrame()->windowTitle().contains(u"(read-only)"_s));
     WAIT_VERIFY(!m_app.MainFrame()->isWindowModified(), 30000);

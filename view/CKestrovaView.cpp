@@ -2,7 +2,7 @@
 
 #include "host/PagePrinter.h"
 #include "host/Prompts.h"
-#include "storage/PlainText.h"
+#include "view/StorageTexts.h"
 #include "view/PageCommands.h"
 #include "view/ViewTexts.h"
 
@@ -16,7 +16,8 @@
 
 using namespace Qt::StringLiterals;
 
-CKestrovaView::CKestrovaView(QObject* parent) : QObject(parent), m_host(new WebHost(this))
+CKestrovaView::CKestrovaView(QObject* parent)
+    : QObject(parent), m_host(new WebHost(this)), m_work(m_session, *this)
 {
     m_host->beforeNavigate = [this](const QString& url, bool) {
         // Commands count only while the window shows the page the view loaded (or one of
@@ -28,31 +29,12 @@ CKestrovaView::CKestrovaView(QObject* parent) : QObject(parent), m_host(new WebH
     };
     connect(m_host, &WebHost::documentComplete, this,
             [this](const QUrl& url) { OnDocumentComplete(url.toString()); });
-    connect(m_host, &WebHost::rendererRestarted, this, &CKestrovaView::onRendererRestarted);
+    connect(m_host, &WebHost::rendererRestarted, &m_work, &UnsavedWorkKeeper::onRendererRestarted);
     connect(m_host, &WebHost::fieldChanged, this, &CKestrovaView::OnFieldChanged);
     connect(m_host, &WebHost::fieldChanged, this, &CKestrovaView::followFieldInTitle);
     m_host->printer().firstSheetOnlyStyle = ViewTexts::firstSheetOnlyStyle();
     m_host->printer().unprintedParts = ViewTexts::unprintedParts();
-    // Full copies are made from the last one and the journal, on the store's thread: the
-    // form is never read for them.
-    m_snapshotTimer.setInterval(30000);
-    connect(&m_snapshotTimer, &QTimer::timeout, this, [this] {
-        if (m_recovery && m_unsaved && m_recovery->hasChangesSinceFullCopy())
-            m_recovery->takeFullCopy();
-    });
-    m_snapshotTimer.start();
-    m_watchTimer.setInterval(1000);
-    connect(&m_watchTimer, &QTimer::timeout, this, &CKestrovaView::watchCopies);
-    m_watchTimer.start();
-    connect(m_host, &WebHost::rendererGaveUp, this, [this] {
-        // The last copy stays on disk for the next start.
-        m_pendingRestore = PendingRestore::None;
-        m_unsaved = false;
-        forgetRecordFile();
-        Post([] {
-            Prompts::showMessage(Prompts::Icon::Error, ViewTexts::appName(), ViewTexts::formNotReloaded());
-        });
-    });
+    connect(m_host, &WebHost::rendererGaveUp, &m_work, &UnsavedWorkKeeper::onRendererGaveUp);
 }
 
 CKestrovaView::~CKestrovaView()
@@ -102,38 +84,12 @@ bool CKestrovaView::LoadHtmlInterfaceFrom(const QString& executableFolder)
     return true;
 }
 
-namespace {
-
-// Each part of the name in an isolate of its own, as on the page: no character in one
-// reorders the other, the comma or the rest of the title, and none cuts the title.
-QString titleName(const RecordSummary& summary)
-{
-    const QString last = PlainText::isolated(summary.lastName);
-    const QString first = PlainText::isolated(summary.firstName);
-    if (!last.isEmpty() && !first.isEmpty())
-        return last + u", "_s + first;
-    return last.isEmpty() ? first : last;
-}
-
-} // namespace
-
-// One form for every state: the patient, the visit date and the file, then the program.
 void CKestrovaView::UpdateFrameTitle()
 {
-    QString title = m_summary.hasPatient() ? titleName(m_summary) : ViewTexts::newRecordTitle();
-    const QDate visit = QDate::fromString(m_summary.visitDate, Qt::ISODate);
-    if (visit.isValid())
-        title += ViewTexts::titleVisit().arg(visit.toString(ViewTexts::visitDateFormat()));
-    const QString file = m_strRecordPath.isEmpty() ? m_namedFile : m_strRecordPath;
-    if (!file.isEmpty())
-        title += ViewTexts::titleSeparator() + PlainText::isolated(QFileInfo(file).fileName());
-    if (m_readOnly)
-        title += ViewTexts::readOnlyTitle();
-    title = ViewTexts::literalTitle(title) + ViewTexts::modifiedMark() + ViewTexts::titleSeparator()
-            + ViewTexts::appName();
+    const QString title = m_session.titleText();
     if (m_frame) {
         m_frame->setProperty("windowTitle", title);
-        m_frame->setProperty("windowModified", m_unsaved);
+        m_frame->setProperty("windowModified", m_session.isUnsaved());
     }
     showReadOnlyOnForm();
 }
@@ -141,42 +97,26 @@ void CKestrovaView::UpdateFrameTitle()
 // Queued: the title may change inside an engine notification, where no script runs.
 void CKestrovaView::showReadOnlyOnForm()
 {
-    if (m_readOnly == m_readOnlyShown)
+    if (!m_session.readOnlyBandChanges())
         return;
-    m_readOnlyShown = m_readOnly;
-    Post([this] { ExecuteScript(ViewTexts::readOnlyBandScript(m_readOnlyShown)); });
+    Post([this] { ExecuteScript(ViewTexts::readOnlyBandScript(m_session.readOnlyShown())); });
 }
 
 // The page reports each change as "<epoch>:[path, value]" within a quarter second of the
 // typing; the same report goes to the recovery journal (OnFieldChanged).
 void CKestrovaView::followFieldInTitle(const QString& report)
 {
+    if (!m_work.takesReport(report))
+        return;
     const qsizetype colon = report.indexOf(u':');
-    if (m_pendingRestore != PendingRestore::None || colon <= 0
-        || QStringView(report).first(colon).toULongLong() != m_epoch)
-        return;
     const QJsonArray change = QJsonDocument::fromJson(QStringView(report).sliced(colon + 1).toUtf8()).array();
-    const QString path = change.at(0).toString();
-    const QString value = change.at(1).toString();
-    RecordSummary summary = m_summary;
-    if (path == u"patient.lastName"_s)
-        summary.lastName = value.simplified();
-    else if (path == u"patient.firstName"_s)
-        summary.firstName = value.simplified();
-    else if (path == u"visit.examDate"_s)
-        summary.visitDate = QDate::fromString(value, Qt::ISODate).isValid() ? value : QString();
-    else
-        return;
-    if (summary.lastName == m_summary.lastName && summary.firstName == m_summary.firstName
-        && summary.visitDate == m_summary.visitDate)
-        return;
-    m_summary = summary;
-    UpdateFrameTitle();
+    if (m_session.followField(change.at(0).toString(), change.at(1).toString()))
+        UpdateFrameTitle();
 }
 
 void CKestrovaView::SetNamedFile(const QString& path)
 {
-    m_namedFile = path;
+    m_session.setNamedFile(path);
     UpdateFrameTitle();
 }
 
@@ -200,29 +140,129 @@ bool CKestrovaView::ReadNativeBuffer(QString& text)
     return m_host->readBuffer(text);
 }
 
-void CKestrovaView::onRendererRestarted()
+bool CKestrovaView::readRecordText(QString& text)
 {
-    // The reloaded page holds a new record. The last copy of the unsaved work goes back
-    // in once it has loaded; without one, the user is told at once.
-    m_unsaved = false;
-    ++m_epoch;
-    forgetRecordFile();
-    m_base = FileStamp();
-    Recovery().waitForWrites();
-    if (Recovery().exists(RecoveryStore::Slot::Current)) {
-        m_pendingRestore = PendingRestore::AfterCrash;
-        return;
-    }
-    Post([] {
-        Prompts::showMessage(Prompts::Icon::Error, ViewTexts::appName(), ViewTexts::formReloaded());
-    });
+    // Straight from the page, never through the buffer: a record set into and read out of
+    // an element costs seconds for a large one.
+    return m_host->readResult(StorageTexts::collectRecordExpression(), text);
 }
 
-// The form that came back holds a new record, not the file's: a plain Save must ask
-// for a file rather than write that form over the patient's record.
-void CKestrovaView::forgetRecordFile()
+bool CKestrovaView::collectRecordText(QString& text)
 {
-    DropRecordLock();
-    m_strRecordPath.clear();
-    UpdateFrameTitle();
+    if (!readRecordText(text))
+        return false;
+    noteRecordText(text);
+    return true;
+}
+
+void CKestrovaView::noteRecordText(const QString& text)
+{
+    const RecordSummary summary = RecordSummary::fromRecordText(text);
+    if (m_session.noteSummary(summary))
+        UpdateFrameTitle();
+}
+
+const QString& CKestrovaView::RecordPath() const
+{
+    return m_session.path();
+}
+
+RecordSession& CKestrovaView::Session()
+{
+    return m_session;
+}
+
+bool CKestrovaView::ClaimRecordLock(const QString& path, RecordLock& lock, bool& readOnly)
+{
+    return m_session.claimLock(path, lock, readOnly);
+}
+
+void CKestrovaView::KeepRecordLock(RecordLock&& lock, bool readOnly)
+{
+    m_session.keepLock(std::move(lock), readOnly);
+}
+
+void CKestrovaView::HoldRecordLock(const QString& path)
+{
+    m_session.holdLock(path);
+}
+
+void CKestrovaView::DropRecordLock()
+{
+    m_session.dropLock();
+}
+
+bool CKestrovaView::MayWriteRecord(const QString& target)
+{
+    return m_session.mayWrite(target);
+}
+
+bool CKestrovaView::IsReadOnly() const
+{
+    return m_session.isReadOnly();
+}
+
+RecoveryStore& CKestrovaView::Recovery()
+{
+    return m_work.Recovery();
+}
+
+RecoveryHistory& CKestrovaView::History()
+{
+    return m_work.History();
+}
+
+bool CKestrovaView::HasUnsavedWork() const
+{
+    return m_session.isUnsaved();
+}
+
+void CKestrovaView::OnFieldChanged(const QString& report)
+{
+    m_work.OnFieldChanged(report);
+}
+
+void CKestrovaView::OnRecordChanged()
+{
+    m_work.OnRecordChanged();
+}
+
+bool CKestrovaView::TakeSnapshot()
+{
+    return m_work.TakeSnapshot();
+}
+
+void CKestrovaView::FinishWork()
+{
+    m_work.FinishWork();
+}
+
+void CKestrovaView::RestoreUnsavedWorkOnLoad()
+{
+    m_work.RestoreUnsavedWorkOnLoad();
+}
+
+void CKestrovaView::RestorePreviousForm()
+{
+    m_work.RestorePreviousForm();
+}
+
+void CKestrovaView::DiscardRecoveredWork()
+{
+    m_work.DiscardRecoveredWork();
+}
+
+void CKestrovaView::UndoDiscard()
+{
+    m_work.UndoDiscard();
+}
+
+void CKestrovaView::ShowRecoveredWork()
+{
+    m_work.ShowRecoveredWork();
+}
+
+void CKestrovaView::OpenRecoveredWork(const QString& entryPath)
+{
+    m_work.OpenRecoveredWork(entryPath);
 }

@@ -2,25 +2,24 @@
 
 #include "host/WebHost.h"
 #include "view/EarlierDotVisits.h"
-#include "storage/RecordSummary.h"
-#include "storage/RecoveryHistory.h"
-#include "storage/RecordLock.h"
-#include "storage/RecoveryStore.h"
+#include "view/RecordSession.h"
+#include "view/UnsavedWorkKeeper.h"
+#include "view/WorkForm.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QQueue>
 #include <QString>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
 
 class QWidget;
 
-// The program's only view: it shows the forms page, keeps the path of the open record,
-// and carries every operation that the menu and the page's commands reach.
-class CKestrovaView : public QObject
+// The program's only view: it shows the forms page, runs the menu's and the page's
+// commands one at a time, and carries each of them out with the open record
+// (RecordSession) and the keeper of its unsaved work (UnsavedWorkKeeper).
+class CKestrovaView : public QObject, public WorkForm
 {
     Q_OBJECT
 
@@ -37,16 +36,16 @@ public:
     void OnInitialUpdate();
     bool LoadHtmlInterface();
     bool LoadHtmlInterfaceFrom(const QString& executableFolder);
-    void UpdateFrameTitle();
+    void UpdateFrameTitle() override;
     // The file named when the program was started: shown in the title, not loaded, until
     // the first New, Open, Save or restored work.
     void SetNamedFile(const QString& path);
 
     // Script bridge
-    bool ExecuteScript(const QString& script);
+    bool ExecuteScript(const QString& script) override;
     WebHost::BufferState FindNativeBuffer();
-    bool WriteNativeBuffer(const QString& text);
-    bool ReadNativeBuffer(QString& text);
+    bool WriteNativeBuffer(const QString& text) override;
+    bool ReadNativeBuffer(QString& text) override;
 
     // Command routing. Page commands and menu commands run one at a time, in the
     // order they arrived, never inside an engine notification.
@@ -54,7 +53,7 @@ public:
     void HandlePageCommand(const QString& command);
     void OnCommand(int commandId);
     void OnDocumentComplete(const QString& url);
-    void Post(std::function<void()> operation);
+    void Post(std::function<void()> operation) override;
     bool IsIdle() const;
 
     // Records
@@ -69,7 +68,7 @@ public:
     // Before the form is replaced: asks whether to save its unsaved work (Save, Don't
     // Save, Cancel). True when the caller may go on; unsaved work then goes to the
     // history when the form is replaced.
-    bool AskToSaveChanges();
+    bool AskToSaveChanges() override;
     // Before the window closes: the same question; Don't Save keeps the work in the
     // history instead of bringing it back at the next start. True to close.
     bool ConfirmClose();
@@ -96,7 +95,7 @@ public:
 
     // Clinic defaults
     void SaveClinicDefaults();
-    void ApplyClinicDefaults(bool showConfirmation);
+    void ApplyClinicDefaults(bool showConfirmation) override;
 
     // Print, preview, validation, test data
     void PreparePrintJob(bool packet);
@@ -104,9 +103,7 @@ public:
     void ValidateRecord();
     void FillTestData();
 
-    // Unsaved work: each change the page reports goes to the recovery journal at once; a
-    // full copy is made now and then in the background, and before anything replaces
-    // or risks the form.
+    // Unsaved work (see UnsavedWorkKeeper).
     // The page's report of changed fields: "<epoch>:<JSON [path, value]>".
     void OnFieldChanged(const QString& report);
     // The whole record may have changed (test data, defaults applied): copied in full.
@@ -128,80 +125,37 @@ public:
     RecoveryStore& Recovery();
 
     // Full path of the record file last opened or saved; empty for a new record.
-    QString m_strRecordPath;
+    const QString& RecordPath() const;
+    RecordSession& Session();
 
 signals:
     // A record file was opened or saved.
     void recordFileUsed(const QString& path);
 
 private:
-    enum class PendingRestore { None, Startup, AfterCrash };
-
     // The form's record as text, the buffer left empty; collect also lets the title
     // follow the patient it names.
     bool readRecordText(QString& text);
-    bool collectRecordText(QString& text);
+    bool collectRecordText(QString& text) override;
     void openRecordFileNow(const QString& path);
     bool askToSave(bool closing);
-    QString keepInHistory(const QString& text);
     void noteRecordText(const QString& text);
-    // The page's read-only band follows m_readOnly, as the title does.
+    // The page's read-only band follows the record's read-only state, as the title does.
     void showReadOnlyOnForm();
     // A reported change of the patient's name or the visit date shows in the title at once.
     void followFieldInTitle(const QString& report);
-    bool keepFormAsPrevious(bool evenIfSaved);
-    // The form holds a new record, an opened file or a saved one: `text` when given,
-    // otherwise as the form has it.
-    void startCleanForm(const QString& path, const FileStamp& base, bool keptPrevious,
-                        const QString& text = QString());
-    // The journal starts again from `work`; changes the page reported before are dropped.
-    void beginWork(const RecoverySnapshot& work, bool unsaved);
-    // The journal's ground is the new form as it stands.
-    void beginFromForm();
-    void watchCopies();
-    bool restoreSnapshot(const RecoverySnapshot& snapshot, bool& sameFile);
-    void restorePending();
-    void bringBackWork(PendingRestore reason);
-    bool restoreCurrent(RecoverySnapshot& snapshot, bool& sameFile);
-    bool savedBeforeTheEnd(RecoverySnapshot& snapshot);
-    void reportUnreadableCopy(const QString& where);
     void reportDefaultsProblem(bool asked, const QString& cause, const QString& path);
 
     void schedulePump();
     void pump();
-    void onRendererRestarted();
-    void forgetRecordFile();
 
     WebHost* m_host;
     QPointer<QObject> m_frame;
     QQueue<std::function<void()>> m_queue;
     bool m_running = false;
     bool m_pumpScheduled = false;
-
-    std::unique_ptr<RecoveryStore> m_recovery;
-    QTimer m_snapshotTimer;
-    QTimer m_watchTimer;
-    quint64 m_epoch = 0;
-    bool m_copyFailureShown = false;
-    qint64 m_lastRetryMs = 0;
-    bool m_unsaved = false;
-    // The record file as this form opened or last saved it.
-    FileStamp m_base;
-    PendingRestore m_pendingRestore = PendingRestore::None;
-    bool m_defaultsProblemReported = false;
-
-    std::unique_ptr<RecoveryHistory> m_history;
-    // Who the form is about, as last read from it: for the title.
-    RecordSummary m_summary;
-    QString m_namedFile;
-    // The history entry Discard made, while Undo is offered.
-    QString m_discarded;
+    RecordSession m_session;
+    UnsavedWorkKeeper m_work;
     EarlierDotVisits m_earlierDot;
-    bool m_earlierDotWaits = false;       // a lookup waits for the index to be ready
-    bool m_earlierDotIndexFailed = false; // the index could not open: say so, do not wait
-    RecordLock m_lock;
-    bool m_readOnly = false;
-    bool m_readOnlyShown = false;
-    // The other desk's lock the user was told of and chose to work beside.
-    LockHolder m_toldLock;
+    bool m_defaultsProblemReported = false;
 };

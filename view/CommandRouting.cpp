@@ -70,17 +70,17 @@ void CKestrovaView::OnCommand(int commandId)
 void CKestrovaView::OnDocumentComplete(const QString&)
 {
     // A page just loaded shows no read-only band yet.
-    m_readOnlyShown = false;
+    m_session.pageLoaded();
     showReadOnlyOnForm();
     // Work waiting to come back comes first: it replaces the new record, defaults and
     // all, and only a form with nothing to restore gets the defaults.
-    if (m_pendingRestore != PendingRestore::None) {
-        Post([this] { restorePending(); });
+    if (m_work.hasPendingRestore()) {
+        Post([this] { m_work.restorePending(); });
         return;
     }
     Post([this] {
         ApplyClinicDefaults(false);
-        beginFromForm();
+        m_work.beginFromForm();
     });
 }
 

@@ -14,20 +14,21 @@ void CKestrovaView::LookUpEarlierDot()
 {
     RecordIndex* index = m_earlierDot.index();
     if (index && !index->isReady()) {
-        if (m_earlierDotWaits)
+        if (m_earlierDot.waitsForIndex())
             return;
         // Asked again once the index is ready; an index that cannot open is answered as
         // such, so the form never says it is looking for good.
-        if (!m_earlierDotIndexFailed) {
-            m_earlierDotWaits = true;
+        if (!m_earlierDot.indexFailed()) {
+            m_earlierDot.setWaitsForIndex(true);
             const auto once = Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection);
             connect(index, &RecordIndex::ready, this, [this] {
-                m_earlierDotWaits = m_earlierDotIndexFailed = false;
+                m_earlierDot.setWaitsForIndex(false);
+                m_earlierDot.setIndexFailed(false);
                 Post([this] { LookUpEarlierDot(); });
             }, once);
             connect(index, &RecordIndex::unavailable, this, [this] {
-                m_earlierDotWaits = false;
-                m_earlierDotIndexFailed = true;
+                m_earlierDot.setWaitsForIndex(false);
+                m_earlierDot.setIndexFailed(true);
                 Post([this] { LookUpEarlierDot(); });
             }, once);
             return;
@@ -37,7 +38,7 @@ void CKestrovaView::LookUpEarlierDot()
     QString answer;
     if (!ExecuteScript(ViewTexts::driverKeyScript()) || !ReadNativeBuffer(key))
         return;
-    if (m_earlierDot.answer(key, m_strRecordPath, answer) && WriteNativeBuffer(answer))
+    if (m_earlierDot.answer(key, m_session.path(), answer) && WriteNativeBuffer(answer))
         ExecuteScript(ViewTexts::showEarlierDotScript());
 }
 

@@ -21,7 +21,16 @@ public:
     bool answer(const QString& keyText, const QString& excludePath, QString& answerText);
     bool offered(const QString& path) const;
 
+    // A lookup waits for the index to be ready; once the index could not open, lookups
+    // say so instead of waiting.
+    bool waitsForIndex() const { return m_waits; }
+    void setWaitsForIndex(bool waits) { m_waits = waits; }
+    bool indexFailed() const { return m_indexFailed; }
+    void setIndexFailed(bool failed) { m_indexFailed = failed; }
+
 private:
     QPointer<RecordIndex> m_index;
     QSet<QString> m_offered;
+    bool m_waits = false;
+    bool m_indexFailed = false;
 };

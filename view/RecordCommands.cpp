@@ -42,12 +42,12 @@ void CKestrovaView::NewRecord()
 {
     if (!AskToSaveChanges())
         return;
-    const bool kept = keepFormAsPrevious(false);
+    const bool kept = m_work.keepFormAsPrevious(false);
     ExecuteScript(StorageTexts::newRecordScript());
     DropRecordLock();
-    m_strRecordPath.clear();
+    m_session.setPath(QString());
     ApplyClinicDefaults(false);
-    startCleanForm(QString(), FileStamp(), kept);
+    m_work.startCleanForm(QString(), FileStamp(), kept);
 }
 
 void CKestrovaView::OpenRecord()
@@ -89,7 +89,7 @@ void CKestrovaView::openRecordFileNow(const QString& path)
     };
     if (!ReadUtf8File(path, text, &cause))
         return fail(cause);
-    const bool kept = keepFormAsPrevious(false);
+    const bool kept = m_work.keepFormAsPrevious(false);
     // The record reaches the page only through the buffer; if the buffer could not be
     // filled, or the page refused the text, the form does not show this file, and
     // naming the file in the title would make the next Save overwrite it with
@@ -98,9 +98,9 @@ void CKestrovaView::openRecordFileNow(const QString& path)
         return fail(StorageTexts::bufferNotFilled());
     if (!ExecuteScript(StorageTexts::loadRecordScript()))
         return fail(StorageTexts::notARecord());
-    m_summary = RecordSummary::fromRecordText(text);
+    m_session.setSummary(RecordSummary::fromRecordText(text));
     KeepRecordLock(std::move(lock), readOnly);
-    startCleanForm(path, stamp, kept, text);
+    m_work.startCleanForm(path, stamp, kept, text);
     emit recordFileUsed(path);
 }
 
@@ -118,7 +118,7 @@ bool CKestrovaView::askToSave(bool closing)
 {
     // Changes the page has not reported yet count too: typing just before the command.
     TakeSnapshot();
-    if (!m_unsaved)
+    if (!HasUnsavedWork())
         return true;
     QString text;
     // A form that cannot be read cannot be saved either; its last copy stays.
@@ -128,16 +128,10 @@ bool CKestrovaView::askToSave(bool closing)
     case SaveChanges:
         SaveRecord(false);
         // A cancelled save dialog or a failed write leaves the form as it was.
-        return !m_unsaved;
+        return !HasUnsavedWork();
     case DontSave:
-        if (closing) {
-            // Chosen not to come back at the next start, but never lost.
-            keepInHistory(text);
-            m_snapshotTimer.stop();
-            m_unsaved = false;
-            Recovery().remove(RecoveryStore::Slot::Current);
-            UpdateFrameTitle();
-        }
+        if (closing)
+            m_work.putAsideOnClose(text);
         return true;
     default:
         return false;
@@ -163,15 +157,15 @@ void CKestrovaView::NewVisitForPatient(const QString& recordPath)
             return;
         }
     }
-    const bool kept = keepFormAsPrevious(false);
+    const bool kept = m_work.keepFormAsPrevious(false);
     ExecuteScript(StorageTexts::newRecordScript());
-    m_strRecordPath.clear();
+    m_session.setPath(QString());
     ApplyClinicDefaults(false);
     // The patient's own employer wins over the defaults' employer.
     const bool carried = WriteNativeBuffer(source) && ExecuteScript(StorageTexts::carryPatientScript());
     if (!carried)
         Prompts::showMessage(Prompts::Icon::Error, StorageTexts::appName(), StorageTexts::nothingCarried());
-    startCleanForm(QString(), FileStamp(), kept);
+    m_work.startCleanForm(QString(), FileStamp(), kept);
     // The carried patient is work of its own, never saved: a star, the save question on
     // Exit, and a recovery copy like any other change.
     if (carried)
@@ -182,7 +176,7 @@ void CKestrovaView::SaveRecord(bool saveAs)
 {
     // The file on disk is read for its stamp while the page collects the record, and the
     // text is hashed while it is checked and written: each is seconds for a large record.
-    const QString stampedPath = !saveAs && !IsReadOnly() && m_base.isValid() ? m_strRecordPath : QString();
+    const QString stampedPath = !saveAs && !IsReadOnly() && m_session.base().isValid() ? m_session.path() : QString();
     std::future<FileStamp> onDiskStamp;
     if (!stampedPath.isEmpty())
         onDiskStamp = std::async(std::launch::async, StampFile, stampedPath);
@@ -196,12 +190,16 @@ void CKestrovaView::SaveRecord(bool saveAs)
     std::future<QByteArray> fileHash = std::async(std::launch::async, [text] { return TextFiles::utf8FileHash(text); });
     const RecordSummary summary = RecordSummary::fromRecordText(text);
 
-    QString target = m_strRecordPath;
+    QString target = m_session.path();
     bool askName = saveAs || target.isEmpty() || IsReadOnly();
-    if (!askName && m_base.isValid()) {
+    if (!askName && m_session.base().isValid()) {
         // Records live on shared folders: someone else may have saved this file since.
-        const FileStamp onDisk = target == stampedPath ? onDiskStamp.get() : StampFile(target);
-        if (onDisk.isValid() && onDisk != m_base) {
+        FileStamp onDisk = target == stampedPath ? onDiskStamp.get() : StampFile(target);
+        // A save elsewhere while the page collected shows in the file's size or time.
+        const QFileInfo now(target);
+        if (onDisk.isValid() && (now.size() != onDisk.size || now.lastModified().toUTC() != onDisk.modified))
+            onDisk = StampFile(target);
+        if (onDisk.isValid() && onDisk != m_session.base()) {
             const int answer = Prompts::ask(Prompts::Icon::Warning, StorageTexts::appName(),
                                             StorageTexts::changedOnDisk().arg(QFileInfo(target).fileName()),
                                             StorageTexts::changedOnDiskAnswers(), Cancel);
@@ -251,14 +249,14 @@ void CKestrovaView::SaveRecord(bool saveAs)
         return;
     }
     HoldRecordLock(target);
-    m_strRecordPath = target;
-    m_namedFile.clear();
-    m_summary = summary;
+    m_session.setPath(target);
+    m_session.setNamedFile(QString());
+    m_session.setSummary(summary);
     // Changes made after the collect above would be unsaved again; none can come in
     // between, as the waits take no user input. Reports of changes made before it that
     // are still on their way are dropped with the journal's new start.
-    m_base = StampWrittenFile(target, hash);
-    beginWork({target, m_base, QDateTime::currentDateTimeUtc(), text}, false);
+    m_session.setBase(StampWrittenFile(target, hash));
+    m_work.beginWork({target, m_session.base(), QDateTime::currentDateTimeUtc(), text}, false);
     UpdateFrameTitle();
     ExecuteScript(StorageTexts::recordSavedToast());
     emit recordFileUsed(target);

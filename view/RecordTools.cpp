@@ -13,9 +13,9 @@ void CKestrovaView::FillTestData()
     // must not write the mixture into the file. The form as it was stays one step back.
     if (!AskToSaveChanges())
         return;
-    const bool kept = keepFormAsPrevious(true);
+    const bool kept = m_work.keepFormAsPrevious(true);
     if (!ExecuteScript(u"fillTestData();"_s))
         return;
-    startCleanForm(QString(), FileStamp(), kept);
+    m_work.startCleanForm(QString(), FileStamp(), kept);
     OnRecordChanged();
 }

@@ -12,9 +12,9 @@ using namespace Qt::StringLiterals;
 // and the questions about unsaved work or another desk behave as for any save.
 bool CKestrovaView::MarkReportedToRegistry(const QString& path)
 {
-    if (m_strRecordPath.isEmpty() || QFileInfo(m_strRecordPath) != QFileInfo(path) || m_unsaved || IsReadOnly())
+    if (m_session.path().isEmpty() || QFileInfo(m_session.path()) != QFileInfo(path) || HasUnsavedWork() || IsReadOnly())
         OpenRecordFile(path);
-    if (m_strRecordPath.isEmpty() || QFileInfo(m_strRecordPath) != QFileInfo(path))
+    if (m_session.path().isEmpty() || QFileInfo(m_session.path()) != QFileInfo(path))
         return false;
     if (IsReadOnly()) {
         Prompts::showMessage(Prompts::Icon::Information, ViewTexts::appName(), ViewTexts::markReportedReadOnly());
@@ -27,5 +27,5 @@ bool CKestrovaView::MarkReportedToRegistry(const QString& path)
     }
     const FileStamp before = StampFile(path);
     SaveRecord(false);
-    return !m_unsaved && StampFile(path) != before;
+    return !HasUnsavedWork() && StampFile(path) != before;
 }
