@@ -522,6 +522,7 @@ void TestHostile::linksInTheDataFolderAreNotFollowed()
         RecordIndex records(index);
         QSignalSpy ready(&records, &RecordIndex::ready);
         QSignalSpy setAside(&records, &RecordIndex::damagedIndexSetAside);
+        records.rescan(); // the index opens its file when there is work
         QVERIFY(ready.wait(30000));
         QCOMPARE(setAside.size(), 1);
         const QFileInfo made(index);
@@ -562,6 +563,7 @@ void TestHostile::linkedDataFolderIsNotWritten()
     {
         RecordIndex records(data + u"/records-index.sqlite"_s);
         QSignalSpy unavailable(&records, &RecordIndex::unavailable);
+        records.rescan();
         QVERIFY(unavailable.wait(30000));
         QVERIFY2(unavailable.constFirst().constFirst().toString().contains(u"symbolic link"_s),
                  qPrintable(unavailable.constFirst().constFirst().toString()));
